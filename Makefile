@@ -1,0 +1,49 @@
+# Quick start:  make run   (build the release program and start it)
+#               make test  (build both programs and run every test)
+JOBS ?= $(shell nproc)
+BUILD_DEPS = cmake g++ g++-multilib googletest libgtest-dev
+TEST_DEPS =
+
+.PHONY: run test deps build build-i386 build-asan test-x64 test-i386 test-asan test-long clean
+
+deps:
+	@scripts/install-deps.sh $(BUILD_DEPS) $(TEST_DEPS)
+
+build/release/Makefile: CMakeLists.txt | deps
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+
+build/i386/Makefile: CMakeLists.txt | deps
+	cmake -S . -B build/i386 -DCMAKE_BUILD_TYPE=Release -DZABREL_I386=ON
+
+build/asan/Makefile: CMakeLists.txt | deps
+	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DZABREL_SANITIZE=ON
+
+build: deps build/release/Makefile
+	cmake --build build/release -j $(JOBS)
+
+build-i386: deps build/i386/Makefile
+	cmake --build build/i386 -j $(JOBS)
+
+build-asan: deps build/asan/Makefile
+	cmake --build build/asan -j $(JOBS) --target unit_tests
+
+run: build
+	build/release/zabrel
+
+test-x64: build
+	cd build/release && ctest --output-on-failure -j $(JOBS) -LE long
+
+test-i386: build-i386
+	cd build/i386 && ctest --output-on-failure -j $(JOBS) -LE long
+
+test-asan: build-asan
+	cd build/asan && ctest --output-on-failure -j $(JOBS) -L unit -LE long
+
+test: test-x64 test-i386 test-asan
+
+# Deep perft and other long runs, kept out of the default suite.
+test-long: build
+	cd build/release && ctest --output-on-failure -j $(JOBS) -L long
+
+clean:
+	rm -rf build

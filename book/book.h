@@ -1,0 +1,5 @@
+// The opening book.
+#pragma once
+
+// Opens book.bin, books.bin and bookc.bin in the book directory.
+void OpenBookFiles();

@@ -1,0 +1,4 @@
+#include "engine/attacks.h"
+
+// Placeholder until the slider tables are built.
+void BuildSliderAttackTables() {}

@@ -1,0 +1,4 @@
+// Sliding-piece attack tables.
+#pragma once
+
+void BuildSliderAttackTables();

@@ -1,0 +1,7 @@
+// Position set-up and checks.
+#pragma once
+
+#include "engine/search_block.h"
+
+void ResetToStartPosition(SearchBlock* block);
+void ClearKillersAndRepetitions();

@@ -1,0 +1,4 @@
+#include "engine/search_state.h"
+
+SearchParameters search_params;
+SearchState search;

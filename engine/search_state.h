@@ -1,0 +1,74 @@
+// State of the search shared between the driver, the tree search, the time
+// control and the input polling, and the search parameters that the
+// personality table exposes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/search_block.h"
+#include "engine/types.h"
+
+// One entry of the root move list. Flags: 0x1/0x2/0x4 first, second, later
+// fail low of the iteration; 0x8/0x10/0x20 the same for fail highs; 0x40 and
+// 0x80 end-of-iteration marks; 0x100 handed out in the current pass.
+struct RootMoveEntry {
+  uint64_t nodes;
+  PackedMove move;
+  uint32_t flags;
+};
+
+constexpr int kRootListSize = 256;
+
+// Tunable search terms (personality rows).
+struct SearchParameters {
+  int32_t check_extension = 1;
+  int32_t null_move_reduction = 3;
+  int32_t lmr_min_distance = 1;
+  int32_t lmr_min_reduction = 1;
+  int32_t lmr_max_reduction = 2;
+  int32_t prune_depth = 5;
+  int32_t prune_margin[8] = {0, 120, 120, 310, 310, 400, 400, 500};
+};
+
+struct SearchState {
+  // Stop requests, read by every search thread.
+  std::atomic<int> stop_search_now{0};
+  std::atomic<int> time_abort{0};
+  int32_t nodes_between_checks = 1000000;
+  // The root search.
+  RootMoveEntry root_candidates[kRootListSize];
+  int32_t root_candidate_count = 0;
+  int32_t root_alpha = 0, root_beta = 0;
+  int32_t root_value = 0;
+  int32_t iteration_score = 0;
+  int32_t search_outcome_score = 0;
+  int32_t deepening_depth = 0;
+  PvRecord best_line = {};
+  int32_t best_move_depth = 0;
+  int32_t best_move_time = 0;
+  int32_t easy_move = 0;
+  int32_t noise_passed = 0;
+  int32_t nodes_per_second = 0;
+  int32_t progress_display_time = 0;
+  int32_t last_mate_score = 0;
+  int32_t root_tb_draw = 0;
+  int32_t tb_root_keep_iterating = 0;
+  int32_t tb_probe_limit = 0;
+  int32_t draw_score_by_side[2] = {0, 0};
+  int32_t move_from_book = 0;
+  int32_t book_search = 0;
+  int32_t own_moves_since_book = 0;
+  // Clock stamps (wall clock, centiseconds).
+  int32_t own_clock_begin_time = 0;
+  int32_t search_begin_time = 0;
+  int32_t own_clock_end_time = 0;
+  int32_t absolute_time_limit = 0;
+  // Parallel search statistics.
+  std::atomic<int32_t> split_count{0};
+  std::atomic<int32_t> abort_count{0};
+  int32_t split_blocks_peak = 0;
+};
+
+extern SearchParameters search_params;
+extern SearchState search;

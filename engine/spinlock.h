@@ -1,0 +1,18 @@
+// Spin locks of the search and the tablebase cache: an atomic exchange with
+// a spin-wait hint while the lock is held elsewhere.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct SpinLock {
+  std::atomic<int32_t> word{0};
+};
+
+inline void SpinLockAcquire(SpinLock& lock) {
+  while (lock.word.exchange(1, std::memory_order_acquire) != 0) {
+    while (lock.word.load(std::memory_order_relaxed) != 0) __builtin_ia32_pause();
+  }
+}
+
+inline void SpinLockRelease(SpinLock& lock) { lock.word.store(0, std::memory_order_release); }

@@ -1,0 +1,5 @@
+// The commands whose words begin with "epd".
+#pragma once
+
+// Starts the EPD command layer.
+void GlueStartUp();

@@ -1,0 +1,4 @@
+#include "epd/epd.h"
+
+// Placeholder until the EPD command layer exists.
+void GlueStartUp() {}

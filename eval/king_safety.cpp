@@ -1,0 +1,4 @@
+#include "eval/eval.h"
+
+// Placeholder until king safety is evaluated.
+void BuildKingSafetyTable() {}

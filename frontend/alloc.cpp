@@ -1,0 +1,65 @@
+// The aligned allocator and its table of allocations.
+#include "frontend/alloc.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/print.h"
+#include "engine/types.h"
+
+namespace {
+
+struct AlignedBlock {
+  void* raw;
+  void* aligned;
+};
+
+// Root block, three hash tables and 64 split blocks per possible thread,
+// with room to spare.
+constexpr int kAlignedBlockMax = 64 * kThreadMax + 64;
+
+struct AlignedTable {
+  AlignedBlock aligned_blocks[kAlignedBlockMax];
+  int aligned_block_count = 0;
+};
+
+AlignedTable aligned_table;
+
+void* Allocate(uint32_t alignment, uint64_t size, void** raw) {
+  uint64_t total = size + alignment - 1;
+  if (size == 0 || total < size || total > SIZE_MAX) {
+    *raw = nullptr;
+    return nullptr;
+  }
+  *raw = malloc(size_t(total));
+  if (!*raw) return nullptr;
+  uintptr_t address = reinterpret_cast<uintptr_t>(*raw);
+  address = (address + alignment - 1) & ~uintptr_t(alignment - 1);
+  return reinterpret_cast<void*>(address);
+}
+
+}  // namespace
+
+void AlignedMalloc(void** place, uint32_t alignment, uint64_t size) {
+  if (aligned_table.aligned_block_count >= kAlignedBlockMax) {
+    LevelPrint(kPrintAlways, "ERROR  AlignedMalloc() table of allocations is full\n");
+    *place = nullptr;
+    return;
+  }
+  AlignedBlock& entry = aligned_table.aligned_blocks[aligned_table.aligned_block_count++];
+  entry.aligned = Allocate(alignment, size, &entry.raw);
+  *place = entry.aligned;
+}
+
+void AlignedRemalloc(void** place, uint32_t alignment, uint64_t size) {
+  for (int i = 0; i < aligned_table.aligned_block_count; i++) {
+    AlignedBlock& entry = aligned_table.aligned_blocks[i];
+    if (entry.aligned != *place) continue;
+    free(entry.raw);
+    entry.aligned = Allocate(alignment, size, &entry.raw);
+    *place = entry.aligned;
+    return;
+  }
+  LevelPrint(kPrintAlways, "ERROR  AlignedRemalloc() given an invalid pointer\n");
+  exit(1);
+}

@@ -1,0 +1,183 @@
+// Input buffer, lines and tokens.
+#include "frontend/input.h"
+
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/print.h"
+#include "frontend/startup.h"
+
+InputState input;
+
+namespace {
+
+constexpr int kReadBlock = 2048;
+
+int InputDescriptor() { return input.input_stream ? fileno(input.input_stream) : 0; }
+
+// Readiness of the current stream without waiting. Files are always ready.
+bool StreamHasInput() {
+  if (input.input_stream) return true;
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(0, &readable);
+  timeval no_wait = {0, 0};
+  return select(1, &readable, nullptr, nullptr, &no_wait) > 0;
+}
+
+// Drops the text of an over-long line up to its newline. Returns true when
+// the newline was found (the rest of the buffer is kept).
+bool DropLongLineText() {
+  char* newline = strchr(input.pending_input, '\n');
+  if (!newline) {
+    input.pending_length = 0;
+    input.pending_input[0] = 0;
+    return false;
+  }
+  int rest = input.pending_length - int(newline + 1 - input.pending_input);
+  memmove(input.pending_input, newline + 1, size_t(rest) + 1);
+  input.pending_length = rest;
+  input.dropping_long_line = false;
+  return true;
+}
+
+}  // namespace
+
+bool ReadingStandardInput() { return input.input_stream == nullptr; }
+
+void SetInputStream(FILE* stream) {
+  if (input.input_stream && input.input_stream != stream) fclose(input.input_stream);
+  input.input_stream = stream;
+}
+
+void AllocateTokens() {
+  for (char*& slot : input.tokens) {
+    if (slot) continue;
+    slot = static_cast<char*>(calloc(kTokenSize, 1));
+    if (!slot) {
+      printf("ERROR  unable to allocate the token buffers, exiting\n");
+      exit(1);
+    }
+  }
+}
+
+int FillInputBuffer() {
+  // A line that fills the whole buffer without a newline is dropped, so
+  // that reads never write past its end.
+  if (input.pending_length >= kInputBufferSize - 1) {
+    LevelPrint(kPrintAlways, "ERROR  input line longer than %d characters ignored\n", kInputBufferSize - 1);
+    input.dropping_long_line = true;
+    DropLongLineText();
+  }
+  int room = kInputBufferSize - 1 - input.pending_length;
+  if (room > kReadBlock) room = kReadBlock;
+  ssize_t got;
+  while ((got = read(InputDescriptor(), input.pending_input + input.pending_length, size_t(room))) < 0) {
+    if (errno == EINTR) continue;
+    LevelPrint(kPrintAlways, "ERROR!  input I/O stream is unreadable, exiting.\n");
+    ExitProgram(1);
+  }
+  if (got == 0) {
+    if (!ReadingStandardInput()) {
+      // The last line of a file ends with the file, newline or not; it is
+      // never glued onto the next stream's first line.
+      if (input.pending_length > 0 && input.pending_input[input.pending_length - 1] != '\n') {
+        input.pending_input[input.pending_length++] = '\n';
+        input.pending_input[input.pending_length] = 0;
+      }
+      SetInputStream(nullptr);
+    }
+    return 0;
+  }
+  input.pending_length += int(got);
+  input.pending_input[input.pending_length] = 0;
+  if (input.dropping_long_line) DropLongLineText();
+  return 1;
+}
+
+int TakeInputLine(int wait, char* buffer) {
+  buffer[0] = 0;
+  char* newline = strchr(input.pending_input, '\n');
+  if (!newline) {
+    if (wait) {
+      while (!(newline = strchr(input.pending_input, '\n')))
+        if (FillInputBuffer() == 0 && !(newline = strchr(input.pending_input, '\n'))) return -1;
+    } else {
+      if (!StreamHasInput()) return 0;
+      int filled = FillInputBuffer();
+      newline = strchr(input.pending_input, '\n');
+      if (!newline) return filled ? 0 : -1;
+    }
+  }
+  int length = int(newline - input.pending_input);
+  memcpy(buffer, input.pending_input, size_t(length));
+  buffer[length] = 0;
+  if (char* cr = strchr(buffer, '\r')) *cr = ' ';
+  int rest = input.pending_length - length - 1;
+  memmove(input.pending_input, newline + 1, size_t(rest) + 1);
+  input.pending_length = rest;
+  return 1;
+}
+
+void ClearInputBuffer() {
+  input.pending_input[0] = 0;
+  input.pending_length = 0;
+  input.dropping_long_line = false;
+}
+
+// Tokens longer than 127 characters are cut; a line of more than 512
+// tokens keeps the first 512.
+int SplitIntoTokens(const char* text, char** slots, const char* delimiters) {
+  char copy[kInputBufferSize];
+  snprintf(copy, sizeof copy, "%s", text);
+  for (int i = 0; i < kTokenSlots; i++) slots[i][0] = 0;
+  int count = 0;
+  const char* p = copy;
+  while (*p && count < kTokenSlots) {
+    while (*p && strchr(delimiters, *p)) p++;
+    if (!*p) break;
+    const char* start = p;
+    while (*p && !strchr(delimiters, *p)) p++;
+    size_t length = size_t(p - start);
+    if (length > kTokenSize - 1) length = kTokenSize - 1;
+    memcpy(slots[count], start, length);
+    slots[count][length] = 0;
+    count++;
+  }
+  return count;
+}
+
+int CountChar(const char* text, char c) {
+  int count = 0;
+  for (; *text; text++) count += *text == c;
+  return count;
+}
+
+int MatchCommandWord(const char* command, const char* token) {
+  return strncmp(command, token, strlen(token)) == 0;
+}
+
+int64_t ParseSizeSuffix(const char* text) {
+  int64_t n = int32_t(strtol(text, nullptr, 10));
+  if (strchr(text, 'K') || strchr(text, 'k')) n *= 1024;
+  if (strchr(text, 'M') || strchr(text, 'm')) n *= 1048576;
+  return n;
+}
+
+int32_t ClockTextToSeconds(const char* text) {
+  int32_t field = 0, total = 0;
+  for (; *text; text++) {
+    if (*text >= '0' && *text <= '9')
+      field = 10 * field + (*text - '0');
+    else if (*text == ':') {
+      total = 60 * total + field;
+      field = 0;
+    } else
+      LevelPrint(kPrintAlways, "illegal character in time, please re-enter\n");
+  }
+  return 60 * total + field;
+}

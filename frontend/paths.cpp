@@ -1,0 +1,7 @@
+#include "frontend/paths.h"
+
+#include <cstdio>
+
+Paths paths;
+
+void SetPath(char (&path)[kPathSize], const char* text) { snprintf(path, kPathSize, "%s", text); }

@@ -1,0 +1,7 @@
+#include "frontend/settings.h"
+
+GameState game;
+Players players;
+Clocks clocks;
+Settings settings;
+ModeFlags modes;

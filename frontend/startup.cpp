@@ -1,0 +1,168 @@
+// Program entry and start-up.
+#include "frontend/startup.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "book/book.h"
+#include "engine/bitboards.h"
+#include "engine/keys.h"
+#include "engine/print.h"
+#include "engine/threads.h"
+#include "epd/epd.h"
+#include "eval/eval.h"
+#include "frontend/alloc.h"
+#include "frontend/game_flow.h"
+#include "frontend/input.h"
+#include "frontend/interpreter.h"
+#include "frontend/logfiles.h"
+#include "frontend/paths.h"
+#include "frontend/settings.h"
+#include "engine/hash_tables.h"
+#include "engine/position.h"
+#include "engine/attacks.h"
+
+StartupState startup;
+
+namespace {
+
+void CopyEnvironmentPath(const char* variable, char (&path)[kPathSize]) {
+  if (const char* value = getenv(variable)) SetPath(path, value);
+}
+
+// Runs one argument as a command line.
+void RunArgument(const char* argument) {
+  snprintf(input.command_buffer, sizeof input.command_buffer, "%s", argument);
+  if (InterpretCommand(RootBlock()) == 0) printf("ERROR \"%s\" is unknown command-line option\n", argument);
+  startup.saved_position = RootBlock()->position;
+}
+
+FILE* OpenStartupFile() {
+  FILE* file = fopen(".zabrelrc", "r");
+  if (file) return file;
+  struct passwd* user = getpwuid(getuid());
+  if (!user || !user->pw_dir) return nullptr;
+  char name[kInputBufferSize];
+  snprintf(name, sizeof name, "%s/.zabrelrc", user->pw_dir);
+  return fopen(name, "r");
+}
+
+// One pass over the start-up file: runs the lines that contain "path"
+// (first pass) or those that do not (second pass).
+void StartupFilePass(bool path_lines) {
+  FILE* file = OpenStartupFile();
+  if (!file) return;
+  SetInputStream(file);
+  char line[kInputBufferSize];
+  while (TakeInputLine(1, line) == 1) {
+    if ((strstr(line, "path") != nullptr) != path_lines) continue;
+    snprintf(input.command_buffer, sizeof input.command_buffer, "%s", line);
+    if (InterpretCommand(RootBlock()) == 0) printf("ERROR \"%s\" is unknown rc-file option\n", line);
+    if (ReadingStandardInput()) break;
+  }
+  // Whatever the lines did, input continues from standard input; an
+  // unfinished start-up file leaves nothing behind in the buffer.
+  if (!ReadingStandardInput()) {
+    SetInputStream(nullptr);
+    ClearInputBuffer();
+  }
+}
+
+void AllocateRootBlock() {
+  SearchBlock* root = nullptr;
+  AlignedMalloc(&root, 2048, sizeof(SearchBlock));
+  if (!root) {
+    printf("ERROR  unable to allocate the root search block, exiting\n");
+    exit(1);
+  }
+  ClearSplitBlock(root);
+  thread_pool.split_blocks[0] = root;
+  root->in_use = 1;
+  root->stop_flag = 0;
+  root->split_ply = 1;
+  root->helper_count = 0;
+  root->thread_number = 0;
+}
+
+}  // namespace
+
+void SetUpProgram() {
+  for (int i = 1; i < kSplitBlockSlots; i++) thread_pool.split_blocks[i] = nullptr;
+  BuildBitMasks();
+  BuildSliderAttackTables();
+  SetUpThreadAttributes();
+  BuildRayTables();
+  BuildNeighbourMasks();
+  BuildKeyTables();
+  SearchBlock* root = RootBlock();
+  ResetToStartPosition(root);
+  ClearKillersAndRepetitions();
+  GlueStartUp();
+  root->list_end[0] = root->move_buffer;
+  root->list_end[1] = root->move_buffer;
+  OpenBookFiles();
+  OpenLogAndGameFiles();
+  AllocateHashTables();
+  // Thread 0's split blocks now; every other thread's when it first starts.
+  if (!AllocateThreadBlocks(0)) ExitProgram(1);
+  thread_pool.started_helper_threads++;
+  WipeHashTables();
+  BuildKingSafetyTable();
+}
+
+void Main(int argc, char** argv) {
+  CopyEnvironmentPath("ZABREL_BOOK_PATH", paths.bookpath);
+  CopyEnvironmentPath("ZABREL_LOG_PATH", paths.logpath);
+  CopyEnvironmentPath("ZABREL_TB_PATH", paths.tbpath);
+
+  if (getenv("ZABREL_XBOARD") || (argc > 1 && strcmp(argv[1], "xboard") == 0)) {
+    LevelPrint(kPrintAlways, "feature done=0\n");
+    startup.feature_done_sent = 0;
+  }
+
+  AllocateRootBlock();
+  SetInputStream(nullptr);
+  AllocateTokens();
+
+  for (int i = 1; i < argc; i++)
+    if (strstr(argv[i], "path") || strstr(argv[i], "log")) RunArgument(argv[i]);
+  StartupFilePass(true);
+
+  SetUpProgram();
+
+  for (int i = 1; i < argc; i++)
+    if (strcmp(argv[i], "c") != 0 && !strstr(argv[i], "path")) RunArgument(argv[i]);
+  startup.saved_position = RootBlock()->position;
+  startup.initialised = 1;
+  startup.game_has_moves = 0;
+
+  StartupFilePass(false);
+  SetInputStream(nullptr);
+
+  if (settings.xboard_mode) signal(SIGINT, SIG_IGN);
+  LevelPrint(kPrintGeneral, "\nZabrel v%s (%d cpus)\n\n", kVersionText,
+             settings.smpmt_threads > 0 ? settings.smpmt_threads : 1);
+
+  ResetForNextGame(1);
+
+  if (FILE* personality = fopen("zabrel.zpf", "r")) {
+    fclose(personality);
+    LevelPrint(kPrintAlways, "using default personality file \"zabrel.zpf\"\n");
+    snprintf(input.command_buffer, sizeof input.command_buffer, "personality load zabrel.zpf");
+    InterpretCommand(RootBlock());
+  }
+
+  MainLoop();
+}
+
+void ExitProgram(int status) {
+  for (int t = 1; t < kThreadMax; t++) thread_pool.thread_state[t].store(kThreadQuit);
+  while (thread_pool.running_helper_threads.load() != 0) __builtin_ia32_pause();
+  fflush(stdout);
+  exit(status);
+}

@@ -1,0 +1,71 @@
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+std::string MakeTemporaryDirectory() {
+  char pattern[] = "/tmp/zabrel-test-XXXXXX";
+  char* dir = mkdtemp(pattern);
+  return dir ? std::string(dir) : std::string("/tmp");
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+ProgramRun RunZabrel(const std::string& standard_input, const ProgramOptions& options) {
+  ProgramRun run;
+  std::string dir = options.working_directory.empty() ? MakeTemporaryDirectory() : options.working_directory;
+  std::string input_path = dir + "/.stdin";
+  std::string output_path = dir + "/.stdout";
+  WriteFileText(input_path, standard_input);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int in = open(input_path.c_str(), O_RDONLY);
+    int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    setenv("HOME", dir.c_str(), 1);
+    setenv("ZABREL_LOG_PATH", dir.c_str(), 0);
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ZABREL_BINARY));
+    for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(ZABREL_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  time_t deadline = time(nullptr) + options.timeout_seconds;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (time(nullptr) > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      run.timed_out = true;
+      break;
+    }
+    usleep(2000);
+  }
+  if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+  run.output = ReadFileText(output_path);
+  return run;
+}
