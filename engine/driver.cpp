@@ -33,7 +33,7 @@ constexpr int kInfiniteWindow = 32769;
 constexpr int kMateValue = 32768;
 constexpr int kMatedAtRoot = -32767;
 constexpr int kMateLimit = 32468;
-constexpr int kProgressInterval = 1500;
+constexpr int kProgressInterval = 1500;  // centiseconds between progress lines
 constexpr int kIllegalScore = -4000000;
 constexpr int kDroppedScore = -3000000;
 constexpr int kPreviousBestBonus = 2000000;
@@ -71,23 +71,12 @@ bool NoCastlingFields(const SearchBlock* block, int ply) {
   return block->ply_status[ply].castle_rights[0] + block->ply_status[ply].castle_rights[1] == 0;
 }
 
-// The head of the progress line: depth, time and "n/m" text, with the move
-// number. Printed on standard output only.
-void PrintProgressHead(const SearchBlock* block, int elapsed) {
-  printf(modes.pondering ? "               %2i   %s%7s?  " : "               %2i   %s%7s*  ", search.deepening_depth,
-         FormatCentiseconds(unsigned(elapsed > 0 ? elapsed : 0)), block->root_progress_text);
-  if ((settings.display_mask & kPrintMoves) && (settings.display_mask & kPrintMoveNumbers)) {
-    printf("%d. ", game.move_number);
-    if (!game.program_side) printf("... ");
-  }
-}
-
 // Fail-low and fail-high marks, from white's point of view.
 const char* FailMark(bool fail_high, int wtm, int count) {
   static const char* const kMinus[3] = {"-1", "-3", "-M"};
   static const char* const kPlus[3] = {"+1", "+3", "+M"};
   const bool minus = fail_high ? !wtm : wtm;
-  return (minus ? kMinus : kPlus)[std::clamp(count, 0, 2)];
+  return (minus ? kMinus : kPlus)[count < 0 ? 0 : count > 2 ? 2 : count];
 }
 
 // Adds the next fail bit (first, second, later) from `first_bit` upwards;
@@ -278,19 +267,6 @@ int WidenWindowUpper(uint32_t flags, int beta) {
   if (flags & 0x10) return beta + 200;
   if (flags & 0x8) return beta + 100;
   return beta;
-}
-
-void PrintProgressLineIfDue(SearchBlock* block) {
-  const int elapsed = WallClockCentiseconds() - search.search_begin_time;
-  if (RootBlock()->node_count.load(std::memory_order_relaxed) <= uint64_t(settings.noise_level) ||
-      !(settings.display_mask & kPrintMoves) || elapsed <= search.progress_display_time)
-    return;
-  SpinLockAcquire(thread_pool.console_lock);
-  PrintProgressHead(block, elapsed);
-  printf("%s(%snps)             \r", block->root_move_san, FormatNodeCount(uint64_t(search.nodes_per_second)));
-  search.progress_display_time = (elapsed / kProgressInterval + 1) * kProgressInterval;
-  fflush(stdout);
-  SpinLockRelease(thread_pool.console_lock);
 }
 
 void BuildRootList(int wtm) {

@@ -1,6 +1,8 @@
 // Search output: principal variations and their announcements.
 #include "engine/output.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 

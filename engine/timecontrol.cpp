@@ -109,7 +109,7 @@ void TimeAllocate(SearchBlock* block, int search_type) {
     target += extra;
   }
   // Step 7: behind on time.
-  if (clocks.tournament_mode != 1 && !settings.playing_computer) {
+  if (settings.tournament_mode != 1 && !settings.playing_computer) {
     for (const BehindOnTimeRow& row : kBehindOnTime) {
       if (opp > row.factor * own) {
         target /= row.divisor;
