@@ -21,16 +21,12 @@ int NotAvailableYet() {
 }  // namespace
 
 // Handlers of other subsystems.
-void CommandBench(SearchBlock*, int) { NotAvailableYet(); }
-void CommandTest(SearchBlock*, const char*) { NotAvailableYet(); }
-int RunEpdProblemFile(SearchBlock*, const char*) { return 0; }
 void CommandEvtest(SearchBlock*, const char*) { NotAvailableYet(); }
 void CommandScore(SearchBlock*) { NotAvailableYet(); }
 void CommandAnalyze(SearchBlock*) { NotAvailableYet(); }
 void CommandEdit(SearchBlock*) { NotAvailableYet(); }
 void CommandAnnotate() { NotAvailableYet(); }
 void CommandBook(SearchBlock*, int, char**) { NotAvailableYet(); }
-void RecordResultInBook() {}
 int GlueIsCommand(const char*) { return 0; }
 int GlueDispatch(const char*) { return 0; }
 

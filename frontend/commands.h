@@ -28,8 +28,6 @@ void CommandAnnotate();
 // "book" and every line whose second token is "create"; the tokens are
 // split with " \t;" so that '=' and '/' stay inside them.
 void CommandBook(SearchBlock* block, int token_count, char** tokens);
-// The book learns the game's result held in `game.result_for_learning`.
-void RecordResultInBook();
 
 // Game commands.
 int CommandSetboard(SearchBlock* block);

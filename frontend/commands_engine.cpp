@@ -8,6 +8,10 @@
 #include "frontend/interpreter.h"
 #include "frontend/settings.h"
 
+// Until the board routines link, test suites are reached through a weak
+// reference so that the program builds without them.
+void CommandTest(SearchBlock* block, const char* file_name) __attribute__((weak));
+
 namespace {
 
 // The tools run lines through the interpreter, which overwrites the
@@ -38,7 +42,10 @@ int CommandTestWord(SearchBlock* block) {
   }
   if (input.token_count > 2) settings.test_exit_count = TextToInt(input.tokens[2]);
   FileName name = CopyFileName(input.tokens[1]);
-  CommandTest(block, name.text);
+  if (CommandTest)
+    CommandTest(block, name.text);
+  else
+    printf("test is not available yet\n");
   ForgetKeptLine();
   return kCommandDone;
 }

@@ -3,10 +3,12 @@
 // ending the program.
 #include <cstdio>
 
+#include "book/learn.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "engine/threads.h"
 #include "frontend/commands.h"
+#include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
@@ -74,7 +76,7 @@ int CommandEnd(SearchBlock*) {
   search.stop_search_now = 1;
   game.quit_requested = 1;
   if (search.own_moves_since_book != 0) {
-    game.result_for_learning = game.own_side ? game.last_search_value : -game.last_search_value;
+    game.result_for_learning = game_flow.own_side ? game_flow.last_search_value : -game_flow.last_search_value;
     RecordResultInBook();
   }
   if (SearchIsBusy()) return kCommandDone;

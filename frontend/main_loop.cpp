@@ -12,11 +12,6 @@
 #include "frontend/settings.h"
 #include "frontend/startup.h"
 
-void ResetForNextGame(int at_startup) {
-  game.new_game_requested = 0;
-  if (at_startup) RecordPerGameSettings();
-}
-
 void MainLoop() {
   for (;;) {
     startup.saved_position = RootBlock()->position;

@@ -29,11 +29,6 @@ struct GameState {
   int result_for_learning = 0;
   int draw_offer_pending = 0;
   int program_side = 0;
-  // Kept by the main loop, read by commands ("end", "quit", "resign",
-  // "result"): the side of the program's last own search (1 white) and
-  // that search's value from the program's view.
-  int own_side = 0;
-  int last_search_value = 0;
 };
 
 // Players and PGN tags.
@@ -135,22 +130,6 @@ struct ModeFlags {
   int annotating = 0;
   int loading_personality = 0;
 };
-
-// The settings that commands may change for one opponent: recorded at
-// start-up and restored at each new game.
-struct PerGameSettings {
-  int book_width;
-  int kibitz_level;
-  int ics_channel;
-  int resign_threshold;
-  int resign_moves;
-  int draw_moves;
-  int book_learning;
-  int accept_draws;
-};
-
-void RecordPerGameSettings();
-void RestorePerGameSettings();
 
 extern GameState game;
 extern Players players;
