@@ -177,7 +177,6 @@ constexpr EvalWeights MakeDefaultWeights() {
 
   PhaseSideBoards(w.bishop_psq, kBishopBoard);
   Copy(w.bishop_tropism, {0, 2, 2, 1, 0, 0, 0, 0});
-  Copy(w.bishop_mobility, {1, 2, 3, 4});
   w.bishop_wing_pawns[0] = 18, w.bishop_wing_pawns[1] = 36;
   w.bishop_trapped = 174;
 

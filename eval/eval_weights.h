@@ -34,7 +34,6 @@ struct EvalWeights {
   // Bishops.
   int32_t bishop_psq[2][2][64];
   int32_t bishop_tropism[8];
-  int32_t bishop_mobility[4];             // ring weights of the mobility table
   int32_t bishop_wing_pawns[2];
   int32_t bishop_trapped;
   // Rooks.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/attacks.h"
 #include "engine/bitboards.h"
 #include "engine/search_state.h"
 #include "eval/eval_weights.h"
@@ -58,7 +59,7 @@ constexpr RowSpec kRowSpecs[] = {
     {60, "bishop scoring", kDisplaySection, 0, nullptr},
     {61, "bishop piece/square table (white)", kDisplayPhaseBoards, 256, &eval_weights.bishop_psq[0][0][0]},
     {62, "bishop king tropism [distance]", kDisplayVector, 8, eval_weights.bishop_tropism},
-    {63, "bishop mobility/square table", kDisplayVector, 4, eval_weights.bishop_mobility},
+    {63, "bishop mobility/square table", kDisplayVector, 4, bishop_mobility_ring_weights},
     {64, "bishop with wing pawns", kDisplayMgEg, 2, eval_weights.bishop_wing_pawns},
     {65, "bishop trapped", kDisplayValue, 0, &eval_weights.bishop_trapped},
     {70, "rook scoring", kDisplaySection, 0, nullptr},
