@@ -5,9 +5,6 @@
 #include "frontend/interpreter.h"
 #include "frontend/startup.h"
 
-// Placeholder until games are played: per-game settings are not recorded.
-void ResetForNextGame(int) {}
-
 // Placeholder main loop: runs each line through the interpreter; the end of
 // standard input ends the program.
 void MainLoop() {
