@@ -13,7 +13,7 @@
 #include "test_support.h"
 
 int EvalBlock::Set(const std::string& fen) {
-  ParseFenText(block, fen.c_str(), 0);
+  if (ParseFenText(block, fen.c_str(), 0) != kSetUpAccepted) return -1;
   block->ply_status[1] = block->ply_status[0];
   ForgetPawnEntry(block);
   return game.wtm;
@@ -76,6 +76,10 @@ std::string Join(const std::vector<std::string>& ranks) {
   return out;
 }
 
+bool IsSquare(const std::string& text) {
+  return text.size() == 2 && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8';
+}
+
 }  // namespace
 
 std::string ColourFlippedFen(const std::string& fen) {
@@ -90,8 +94,8 @@ std::string ColourFlippedFen(const std::string& fen) {
       if (f[2].find(isupper(static_cast<unsigned char>(c)) ? char(tolower(c)) : char(toupper(c))) != std::string::npos)
         castle += c;
   }
-  std::string ep = f[3];
-  if (ep != "-" && ep.size() == 2) ep[1] = char('1' + ('8' - ep[1]));
+  std::string ep = IsSquare(f[3]) ? f[3] : "-";
+  if (ep != "-") ep[1] = char('1' + ('8' - ep[1]));
   return Join(flipped) + (f[1] == "w" ? " b " : " w ") + (castle.empty() ? "-" : castle) + " " + ep;
 }
 
@@ -99,8 +103,8 @@ std::string MirroredFen(const std::string& fen) {
   auto f = Fields(fen);
   auto ranks = Ranks(f[0]);
   for (auto& rank : ranks) rank = std::string(rank.rbegin(), rank.rend());
-  std::string ep = f[3];
-  if (ep != "-" && ep.size() == 2) ep[0] = char('a' + ('h' - ep[0]));
+  std::string ep = IsSquare(f[3]) ? f[3] : "-";
+  if (ep != "-") ep[0] = char('a' + ('h' - ep[0]));
   return Join(ranks) + " " + f[1] + " - " + ep;
 }
 

@@ -16,7 +16,7 @@ struct EvalBlock {
   SearchBlock* block = owner.get();
 
   // Sets the position; ply 1 takes the root's status, as the search does.
-  // Returns the side to move.
+  // Returns the side to move, -1 for a position the set-up refuses.
   int Set(const std::string& fen);
   // StaticScore at ply 1 with a full window for the side to move.
   int Score(int wtm);

@@ -5,6 +5,7 @@
 
 #include "engine/hash_tables.h"
 #include "eval/eval.h"
+#include "eval/eval_weights.h"
 #include "eval/pawn_entry.h"
 #include "eval_fixture.h"
 
@@ -18,7 +19,7 @@ const char* const kExtraPositions[] = {
     "7k/8/6K1/8/8/8/P7/1B6 w - -",                                 // wrong bishop
     "k7/8/8/8/8/8/8/KBN5 w - -",                                   // KBNK
     "8/8/3k4/8/8/8/8/1NN1K3 w - -",                                // KNNK
-    "8/8/3k4/8/2b5/8/8/3RK3 b - -",                                // KRKB
+    "8/8/3k4/8/2b5/8/8/4K2R b - -",                                // KRKB
     "6k1/5p2/4p1p1/3pP1P1/2pP4/2P2B2/5K2/b7 w - -",                // opposite bishops
     "8/5pk1/6p1/p7/P2R4/6P1/r4PK1/8 w - -",                        // rook ending
     "8/2p5/8/1P6/6k1/8/5K2/8 b - -",                               // pawn race
@@ -61,10 +62,13 @@ TEST_F(EvalSymmetry, ColourReversalLeavesTheScoreUnchanged) {
   auto fens = TestPositions();
   ASSERT_GE(fens.size(), 40u);
   EvalBlock warm;  // one block for every position: its caches stay warm
+  size_t checked = 0;
   for (const auto& fen : fens) {
     std::string flipped = ColourFlippedFen(fen);
     EvalBlock fresh, other;
     int wtm = fresh.Set(fen);
+    if (wtm < 0) continue;
+    checked++;
     int score = fresh.Score(wtm);
     int flipped_wtm = other.Set(flipped);
     ASSERT_EQ(flipped_wtm, !wtm) << flipped;
@@ -76,16 +80,21 @@ TEST_F(EvalSymmetry, ColourReversalLeavesTheScoreUnchanged) {
     warm.Set(flipped);
     EXPECT_EQ(warm.Score(flipped_wtm), score) << flipped;
   }
+  EXPECT_GE(checked, 40u);
 }
 
+// The blocked c-pawn of the development term is a one-winged rule (a d4
+// opening); it is switched off here.
 TEST_F(EvalSymmetry, MirroringTheWingsLeavesTheScoreUnchanged) {
+  eval_weights.development_thematic = 0;
   auto fens = TestPositions();
   for (const auto& fen : fens) {
     std::string plain = MirroredFen(MirroredFen(fen));  // the position without castling rights
     std::string mirrored = MirroredFen(fen);
     EvalBlock a, b;
     int wtm = a.Set(plain);
-    b.Set(mirrored);
+    if (wtm < 0) continue;
+    ASSERT_EQ(b.Set(mirrored), wtm) << mirrored;
     EXPECT_EQ(b.Score(wtm), a.Score(wtm)) << plain << "  mirrored: " << mirrored;
   }
 }
@@ -99,7 +108,8 @@ TEST_F(EvalSymmetry, PawnTableHitsMissesAndWipesGiveTheSameScores) {
     tables.pawn_table_entries = 0;
     for (const auto& fen : fens) {
       EvalBlock e;
-      expected.push_back(e.Score(e.Set(fen)));
+      int wtm = e.Set(fen);
+      expected.push_back(wtm < 0 ? 0 : e.Score(wtm));
     }
   }
   // A one-entry table is overwritten by every new structure; a large one
@@ -110,7 +120,9 @@ TEST_F(EvalSymmetry, PawnTableHitsMissesAndWipesGiveTheSameScores) {
       if (pass == 2) WipePawnTable();
       for (size_t i = 0; i < fens.size(); i++) {
         EvalBlock e;
-        EXPECT_EQ(e.Score(e.Set(fens[i])), expected[i]) << fens[i] << " entries " << entries << " pass " << pass;
+        int wtm = e.Set(fens[i]);
+        if (wtm < 0) continue;
+        EXPECT_EQ(e.Score(wtm), expected[i]) << fens[i] << " entries " << entries << " pass " << pass;
       }
     }
   }

@@ -137,7 +137,7 @@ TEST_F(EvalTerms, RookTrappedByItsKing) {
 }
 
 TEST_F(EvalTerms, QueenFarFromTheKingLosesCloseness) {
-  Load("7k/8/8/8/8/8/8/QR4K1 w - -");  // queen and rook: 14 units, can attack
+  Load("7k/6p1/8/8/8/8/8/QR4K1 w - -");  // queen and rook: 14 units, can attack
   ASSERT_EQ(b()->can_attack_king[kWhite], 1);
   ScoreQueens(b(), kWhite);
   EXPECT_EQ(b()->mg_total, 8 - 7 - 7);
@@ -229,8 +229,8 @@ TEST_F(EvalTerms, WinnabilityOfKnownEndings) {
       {"k7/8/8/8/8/8/P7/4K3 w - -", kWhite, 0},      // rook pawn, king in the corner
       {"8/8/3k4/8/8/8/8/Q3K3 w - -", kWhite, 1},     // queen
       {"8/8/3k4/8/8/8/8/BN2K3 w - -", kWhite, 1},    // bishop and knight
-      {"8/8/3k4/8/2b5/8/8/3RK3 w - -", kWhite, 0},   // rook against bishop, king off the edge
-      {"3k4/8/8/8/2b5/8/8/3RK3 w - -", kWhite, 1},   // the same with the king on the edge
+      {"8/8/3k4/8/2b5/8/8/4K2R w - -", kWhite, 0},  // rook against bishop, king off the edge
+      {"3k4/8/8/8/2b5/8/8/4K2R w - -", kWhite, 1},  // the same with the king on the edge
       {"8/8/3k4/8/8/8/8/4K3 w - -", kWhite, 0},      // bare king
       {"8/8/3k4/8/8/8/4P3/4K3 w - -", kWhite, 1},    // centre pawn
   };
