@@ -136,44 +136,41 @@ void PrintBoardFooter() {
 
 const PersonalityRow (&personality_table)[kPersonalityRows] = kTable.rows;
 
+namespace {
+
+// Rows of eight values of two boards side by side, rank labels 8 down;
+// row i starts at offset first - 8i of each board.
+void PrintBoardRows(const int32_t* left, const int32_t* right, int first, int rows) {
+  for (int i = 0; i < rows; i++) {
+    printf("    ");
+    PrintEight(left + first - 8 * i);
+    printf("  |  %d  |", 8 - i);
+    printf("  ");
+    PrintEight(right + first - 8 * i);
+    printf("\n");
+  }
+}
+
+}  // namespace
+
 // White's two boards of a [2][64] half each: the second 64 values of the
 // halves at `left` and `right`.
 void PrintMgEgBoards(const int32_t* left, const int32_t* right) {
   PrintBoardHeadings();
-  for (int i = 0; i < 8; i++) {
-    printf("    ");
-    PrintEight(left + 120 - 8 * i);
-    printf("  |  %d  |", 8 - i);
-    printf("  ");
-    PrintEight(right + 120 - 8 * i);
-    printf("\n");
-  }
+  PrintBoardRows(left, right, 120, 8);
   PrintBoardFooter();
 }
 
+// The first 64 values under "Middlegame", the next 64 under "Endgame".
 void PrintMgEgBoardsHalf(const int32_t* left, const int32_t* right) {
   PrintBoardHeadings();
-  for (int i = 0; i < 8; i++) {
-    printf("    ");
-    PrintEight(left + 56 - 8 * i);
-    printf("  |  %d  |", 8 - i);
-    printf("  ");
-    PrintEight(right + 56 - 8 * i);
-    printf("\n");
-  }
+  PrintBoardRows(left, right, 56, 8);
   PrintBoardFooter();
 }
 
 void PrintMgEgBoardsSized(const int32_t* left, const int32_t* right, int rows) {
   PrintBoardHeadings();
-  for (int i = 0; i < rows; i++) {
-    printf("    ");
-    PrintEight(left + 8 * (rows - i - 1));
-    printf("  |  %d  |", 8 - i);
-    printf("  ");
-    PrintEight(right + 8 * (rows - i - 1));
-    printf("\n");
-  }
+  PrintBoardRows(left, right, 8 * (rows - 1), rows);
 }
 
 void PrintMgEgVector16(const int32_t* left, const int32_t* right) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/attacks.h"
@@ -60,32 +61,34 @@ void Load(SearchBlock* block, const Sample& s) {
   block->ply_status[0] = block->ply_status[1] = s.status;
 }
 
-void BM_StaticScoreFull(benchmark::State& state) {
+// Evaluates the samples in turn with the window `window` gives for each.
+template <typename Window>
+void EvaluateSamples(benchmark::State& state, Window window) {
   const auto& samples = Samples();
   auto block = std::make_unique<SearchBlock>();
   size_t i = 0;
   for (auto _ : state) {
     const Sample& s = samples[i];
     Load(block.get(), s);
-    benchmark::DoNotOptimize(StaticScore(block.get(), 1, s.wtm, -99999, 99999));
+    auto [alpha, beta] = window(s);
+    benchmark::DoNotOptimize(StaticScore(block.get(), 1, s.wtm, alpha, beta));
     if (++i == samples.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+// A window no lazy exit can leave: the whole evaluation.
+void BM_StaticScoreFull(benchmark::State& state) {
+  EvaluateSamples(state, [](const Sample&) { return std::pair{-99999, 99999}; });
+}
 BENCHMARK(BM_StaticScoreFull);
 
+// A window far above the material: the first lazy exit.
 void BM_StaticScoreLazyExit(benchmark::State& state) {
-  const auto& samples = Samples();
-  auto block = std::make_unique<SearchBlock>();
-  size_t i = 0;
-  for (auto _ : state) {
-    const Sample& s = samples[i];
-    Load(block.get(), s);
+  EvaluateSamples(state, [](const Sample& s) {
     int material = s.wtm ? s.position.material : -s.position.material;
-    benchmark::DoNotOptimize(StaticScore(block.get(), 1, s.wtm, material + 1000, material + 1001));
-    if (++i == samples.size()) i = 0;
-  }
-  state.SetItemsProcessed(state.iterations());
+    return std::pair{material + 1000, material + 1001};
+  });
 }
 BENCHMARK(BM_StaticScoreLazyExit);
 
