@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kTitleWidth = 37;
 
-struct RowSpec {
+struct RowDefinition {
   int row;
   const char* title;
   int32_t display_type;
@@ -22,7 +22,7 @@ struct RowSpec {
 };
 
 
-constexpr RowSpec kRowSpecs[] = {
+constexpr RowDefinition kRowDefinitions[] = {
     {0, "search options", kDisplaySection, 0, nullptr},
     {1, "check extension", kDisplayValue, 0, &search_params.check_extension},
     {2, "null-move reduction", kDisplayValue, 0, &search_params.null_move_reduction},
@@ -86,17 +86,17 @@ constexpr RowSpec kRowSpecs[] = {
     {112, "development losing castle rights", kDisplayValue, 0, &eval_weights.development_losing_castle},
     {113, "development not castled", kDisplayValue, 0, &eval_weights.development_not_castled},
 };
-constexpr int kRowSpecCount = sizeof(kRowSpecs) / sizeof(kRowSpecs[0]);
+constexpr int kRowCount = sizeof(kRowDefinitions) / sizeof(kRowDefinitions[0]);
 
 // Every title blank padded to its stored width.
 struct PaddedTitles {
-  char text[kRowSpecCount][kTitleWidth + 1];
+  char text[kRowCount][kTitleWidth + 1];
 };
 constexpr PaddedTitles PadTitles() {
   PaddedTitles t{};
-  for (int i = 0; i < kRowSpecCount; i++) {
+  for (int i = 0; i < kRowCount; i++) {
     int n = 0;
-    for (; kRowSpecs[i].title[n] && n < kTitleWidth; n++) t.text[i][n] = kRowSpecs[i].title[n];
+    for (; kRowDefinitions[i].title[n] && n < kTitleWidth; n++) t.text[i][n] = kRowDefinitions[i].title[n];
     for (; n < kTitleWidth; n++) t.text[i][n] = ' ';
     t.text[i][kTitleWidth] = '\0';
   }
@@ -109,9 +109,9 @@ struct Table {
 };
 constexpr Table MakeTable() {
   Table t{};
-  for (int i = 0; i < kRowSpecCount; i++) {
-    const RowSpec& spec = kRowSpecs[i];
-    t.rows[spec.row] = {kPaddedTitles.text[i], spec.display_type, spec.count, spec.values};
+  for (int i = 0; i < kRowCount; i++) {
+    const RowDefinition& row = kRowDefinitions[i];
+    t.rows[row.row] = {kPaddedTitles.text[i], row.display_type, row.count, row.values};
   }
   return t;
 }
