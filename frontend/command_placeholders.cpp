@@ -22,8 +22,6 @@ int NotAvailableYet() {
 }  // namespace
 
 // Handlers of other subsystems.
-void CommandEvtest(SearchBlock*, const char*) { NotAvailableYet(); }
-void CommandScore(SearchBlock*) { NotAvailableYet(); }
 void CommandAnalyze(SearchBlock*) { NotAvailableYet(); }
 void CommandEdit(SearchBlock*) { NotAvailableYet(); }
 void CommandAnnotate() { NotAvailableYet(); }
