@@ -134,6 +134,8 @@ TEST_F(EvalTerms, PawnRacesCountMovesToPromotion) {
       {"8/8/8/8/8/1P6/7k/K7 w - -", 525 + 50 - 10 * 5},   // b3: d = 5
       {"8/8/8/8/1P6/8/7k/K7 w - -", 525 + 50 - 10 * 4},   // b4: d = 4
       {"7K/7p/8/8/8/8/P7/k7 w - -", 0},                   // equal runners: no bonus
+      {"8/8/8/3K4/8/3P4/8/7k w - -", 525},                // king two ranks ahead, closer
+      {"7K/8/3p4/8/3k4/8/8/8 b - -", -525},               // the same for black
   };
   for (const Case& c : cases) {
     int wtm = Load(c.fen);
