@@ -20,6 +20,8 @@ struct PerftCase {
   uint64_t leaves;
 };
 
+void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.fen << " depth " << c.depth; }
+
 uint64_t Perft(const char* fen, int depth) {
   SearchBlock* block = FreshRootBlock();
   EXPECT_EQ(SetUpFen(block, fen), 0) << fen;
