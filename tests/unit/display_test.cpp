@@ -49,6 +49,7 @@ TEST(Display, InitialPositionDiagram) {
 }
 
 TEST(Display, GridPrintersAndMoveFields) {
+  BuildEngineTablesForTests();
   testing::internal::CaptureStdout();
   PrintBitboard(square_masks[A8] | square_masks[H1]);
   PrintBitboardsSideBySide(square_masks[A8], square_masks[H8]);
