@@ -289,8 +289,10 @@ void MainLoop() {
       game_flow.wait_begin_time = WallClockCentiseconds();
       game_flow.search_interrupt = 0;
       startup.saved_position = root->position;
+      // Always shown: the interface waits for it, and the display mask of
+      // xboard mode would hide a general message.
       if (!startup.feature_done_sent && settings.xboard_mode) {
-        LevelPrint(kPrintGeneral, "feature done=1\n");
+        LevelPrint(kPrintAlways, "feature done=1\n");
         startup.feature_done_sent = 1;
       }
     }
