@@ -49,3 +49,6 @@ int WidenWindowUpper(uint32_t flags, int beta);
 // Prints the ply-1 progress line when it is due (shared by the root move
 // picker and the stop test).
 void PrintProgressLineIfDue(SearchBlock* block);
+// The head of the progress line (depth, time, "n/m", move number), without
+// the move and speed that end it.
+void PrintProgressHead(const SearchBlock* block, int elapsed);

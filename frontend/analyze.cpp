@@ -47,8 +47,9 @@ void StepBack(SearchBlock* block, int count) {
       break;
     }
   }
-  snprintf(input.command_buffer, sizeof input.command_buffer, "reset %d", game.move_number);
-  InterpretCommand(block);
+  char line[32];
+  snprintf(line, sizeof line, "reset %d", game.move_number);
+  InterpretLine(block, line);
 }
 
 // Makes a move entered in analyze mode as a game move.
@@ -110,6 +111,7 @@ void CommandAnalyze(SearchBlock* block) {
         startup.saved_position = block->position;
         break;
       }
+      input.command_from_stdin = input.last_line_from_stdin;
       if (InterpretCommand(block) != kCommandNotCommand) {
         startup.saved_position = block->position;
         break;

@@ -34,10 +34,7 @@ enum class Entry {
 
 const char* SideName(int wtm) { return wtm ? "White" : "Black"; }
 
-void RunLine(const char* line) {
-  snprintf(input.command_buffer, sizeof input.command_buffer, "%s", line);
-  InterpretCommand(RootBlock());
-}
+void RunLine(const char* line) { InterpretLine(RootBlock(), line); }
 
 // Flips the side to move after a move at the root.
 void AdvanceSideToMove() {
@@ -328,6 +325,8 @@ void MainLoop() {
       if (!line_waiting) ReadLine();
       // Step 7: a command, a move, or neither.
       game_flow.opponent_move_time = WallClockCentiseconds();
+      // Only a line typed at standard input may run a shell escape.
+      input.command_from_stdin = input.last_line_from_stdin;
       int result = InterpretCommand(root);
       if (result != kCommandNotCommand) game_flow.search_interrupt = 0;
       if (result == kCommandDropPonder) {

@@ -121,6 +121,7 @@ bool HandleLine() {
   }
   int saved_move_number = game.move_number;
   if (!modes.analyzing && !game.wtm) game.move_number--;
+  input.command_from_stdin = input.last_line_from_stdin;
   int result = InterpretCommand(RootBlock());
   game.move_number = saved_move_number;
   switch (result) {
