@@ -279,6 +279,9 @@ int MateOrStalemateTest(int side) {
 void MainLoop() {
   SearchBlock* root = RootBlock();
   Entry entry = Entry::kAfterMove;
+  // A line that stopped the program's own search ("new", "force") runs
+  // instead of the next line read; the stopped search plays no move.
+  bool stopping_line_waits = false;
   for (;;) {
     // Step 1: a move was made; the wait for the next one starts.
     if (entry == Entry::kAfterMove) {
@@ -307,8 +310,9 @@ void MainLoop() {
     PackedMove opponent_move = 0;
     int value = 0;
     bool kept_search = false;  // the ponder search is the program's search
-    bool line_waiting = false;
-    if (game_flow.ponder_result != 2 && !(game.move_number == 1 && game.wtm)) {
+    bool line_waiting = stopping_line_waits;
+    stopping_line_waits = false;
+    if (!line_waiting && game_flow.ponder_result != 2 && !(game.move_number == 1 && game.wtm)) {
       game_flow.ponder_result = PonderOpponentMove(game.wtm);
       if (game_flow.ponder_result == 1) {
         opponent_move = game.ponder_move;
@@ -388,6 +392,13 @@ void MainLoop() {
       startup.saved_position = root->position;
       root->ply_status[1] = root->ply_status[0];
       value = SearchDriver(game.wtm, kSearchNormal, 0);
+      if (game_flow.search_interrupt == 2) {
+        modes.own_search_active = 0;
+        game_flow.ponder_result = 0;
+        stopping_line_waits = true;
+        entry = Entry::kAfterDrop;
+        continue;
+      }
     }
 
     // Step 10: the program's move.
