@@ -68,9 +68,9 @@ TEST(AnalyzeMode, MovesBackAndExitAtTheConsole) {
 }
 
 TEST(AnalyzeMode, InterfaceStatusAndExit) {
+  SKIP_IF_COMMAND_MISSING(Play("xboard\nquit\n").run.output);
   Played p = Play("xboard\nanalyze\ne4\n.\nexit\nquit\n");
   ASSERT_FALSE(p.run.timed_out);
-  SKIP_IF_COMMAND_MISSING(p.run.output);
   EXPECT_EQ(p.run.exit_status, 0);
   EXPECT_TRUE(Contains(p.run.output, "stat01: ")) << p.run.output;
   EXPECT_EQ(Words(p.game_file).at(0), "e4");

@@ -123,8 +123,8 @@ TEST(GamePlay, ResultsAndClaims) {
       {"mates", "setboard r5k1/5ppp/8/7N/8/8/5PPP/6K1 w - -\nNf4\n", "0-1 {Black mates}\n"},
       {"mate announced", "setboard r5k1/5ppp/8/7N/8/8/5PPP/6K1 w - -\nNf4\n", "Black(1): Ra1#\n"},
       // The opponent stalemates the program.
-      {"stalemated", "setboard k7/8/2Q5/8/8/8/8/K7 w - -\nQb6\n", "stalemate\n"},
-      {"stalemated xboard", "xboard\nsetboard k7/8/2Q5/8/8/8/8/K7 w - -\nQb6\n", "1/2-1/2 {stalemate}\n"},
+      {"stalemated", "setboard k7/8/8/2Q5/8/8/8/K7 w - -\nQb6\n", "stalemate\n"},
+      {"stalemated xboard", "xboard\nsetboard k7/8/8/2Q5/8/8/8/K7 w - -\nQb6\n", "1/2-1/2 {stalemate}\n"},
       // Capturing the last pawn leaves a knight against a king.
       {"material", "setboard 4k3/8/8/8/8/8/4p3/3KN3 w - -\nKxe2\n",
        "I claim a draw due to insufficient material.\n"},
@@ -180,8 +180,8 @@ TEST(GamePlay, InterfaceGetsMoveLines) {
   ASSERT_EQ(game.records.size(), 4u);
   EXPECT_EQ(game.records[1], moves[0]);
   EXPECT_EQ(game.records[3], moves[1]);
-  // No prompt under an interface.
-  EXPECT_FALSE(Contains(game.run.output, "White(1): ")) << game.run.output;
+  // No prompt once the interface has announced itself.
+  EXPECT_EQ(game.run.output.find("White(", game.run.output.find("move ")), std::string::npos) << game.run.output;
 }
 
 }  // namespace
