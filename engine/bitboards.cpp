@@ -17,15 +17,15 @@ Bitboard connected_masks[64];
 uint8_t lowest_bit_in_byte[256];
 uint8_t highest_bit_in_byte[256];
 
-Bitboard pawn_attacks[2][64];
-Bitboard knight_attacks[64];
-Bitboard king_attacks[64];
+Bitboard pawn_attacks[2][65];
+Bitboard knight_attacks[65];
+Bitboard king_attacks[65];
 Bitboard ray_north[65], ray_south[65], ray_east[65], ray_west[65];
 Bitboard ray_northeast[65], ray_northwest[65], ray_southeast[65], ray_southwest[65];
-Bitboard diagonal_rays[64];
-Bitboard orthogonal_rays[64];
-Bitboard between_masks[64][64];
-int8_t square_direction[64][64];
+Bitboard diagonal_rays[65];
+Bitboard orthogonal_rays[65];
+Bitboard between_masks[65][65];
+int8_t square_direction[65][65];
 
 Bitboard adjacent_files_masks[64];
 Bitboard attack_span_masks[2][64];

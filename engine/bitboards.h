@@ -47,15 +47,17 @@ extern Bitboard connected_masks[64];
 extern uint8_t lowest_bit_in_byte[256];
 extern uint8_t highest_bit_in_byte[256];
 
-extern Bitboard pawn_attacks[2][64];
-extern Bitboard knight_attacks[64];
-extern Bitboard king_attacks[64];
+// The attack, ray, between and direction tables may be indexed with a
+// missing king (square 64); those entries are empty.
+extern Bitboard pawn_attacks[2][65];
+extern Bitboard knight_attacks[65];
+extern Bitboard king_attacks[65];
 extern Bitboard ray_north[65], ray_south[65], ray_east[65], ray_west[65];
 extern Bitboard ray_northeast[65], ray_northwest[65], ray_southeast[65], ray_southwest[65];
-extern Bitboard diagonal_rays[64];
-extern Bitboard orthogonal_rays[64];
-extern Bitboard between_masks[64][64];
-extern int8_t square_direction[64][64];
+extern Bitboard diagonal_rays[65];
+extern Bitboard orthogonal_rays[65];
+extern Bitboard between_masks[65][65];
+extern int8_t square_direction[65][65];
 
 extern Bitboard adjacent_files_masks[64];
 extern Bitboard attack_span_masks[2][64];

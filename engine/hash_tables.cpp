@@ -1,7 +1,11 @@
-// Allocation of the hash tables.
+// Allocation and wiping of the hash tables.
 #include "engine/hash_tables.h"
 
+#include <cstring>
+
 #include "engine/print.h"
+#include "engine/tt.h"
+#include "eval/pawn_entry.h"
 #include "frontend/alloc.h"
 
 TableState tables;
@@ -22,7 +26,26 @@ void AllocateHashTables() {
     LevelPrint(kPrintGeneral, "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
     tables.pawn_table_entries = 0;
   }
+  WipeHashTables();
 }
 
-// Placeholder until the tables are read and written by the search.
-void WipeHashTables() {}
+// A table too small for one bucket (or one path group) is treated as absent:
+// its mask is 0 and its base is left alone, and the probes test the count.
+void WipeHashTables() {
+  tables.search_age = 0;
+  tables.transposition_bucket_mask =
+      tables.transposition_entries >= 4 ? tables.transposition_entries / 4 - 1 : 0;
+  tables.pv_path_group_mask = tables.pv_path_entries >= 16 ? tables.pv_path_entries / 16 - 1 : 0;
+  if (!tables.transposition_base) return;
+  for (TableSize i = 0; i < tables.transposition_entries; i++) {
+    tables.transposition_base[i].data_word.store(0, std::memory_order_relaxed);
+    tables.transposition_base[i].key_xor.store(0, std::memory_order_relaxed);
+  }
+  if (tables.pv_path_base) {
+    for (TableSize i = 0; i < tables.pv_path_entries; i++)
+      tables.pv_path_base[i].age.store(-1, std::memory_order_relaxed);
+  }
+  if (tables.pawn_table_base)
+    std::memset(static_cast<void*>(tables.pawn_table_base), 0,
+                size_t(tables.pawn_table_entries) * kPawnEntryBytes);
+}

@@ -10,10 +10,15 @@ struct PawnStructureEntry;
 struct TableState {
   TranspositionEntry* transposition_base = nullptr;
   TableSize transposition_entries = 524288;
+  TableSize transposition_bucket_mask = 131071;  // entries / 4 - 1
   PvPathEntry* pv_path_base = nullptr;
   TableSize pv_path_entries = 32768;
+  TableSize pv_path_group_mask = 2047;           // entries / 16 - 1
   PawnStructureEntry* pawn_table_base = nullptr;
   TableSize pawn_table_entries = 16384;
+  // Age of the current search, 0..511: advanced by the driver at the start
+  // of every search, 0 after WipeHashTables.
+  int32_t search_age = 0;
 };
 
 extern TableState tables;
@@ -24,4 +29,7 @@ constexpr uint64_t kPawnEntryBytes = 32;
 
 // Allocates the three tables at their start-up sizes.
 void AllocateHashTables();
+// Empties the transposition, path and pawn tables, sets search_age to 0 and
+// derives the bucket and group masks from the entry counts (call it after
+// every resize).
 void WipeHashTables();

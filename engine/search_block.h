@@ -64,7 +64,7 @@ struct SearchBlock {
   PackedMove current_move[kPlyArray];
   PackedMove tt_move[kPlyArray];
   PackedMove* list_end[kPlyArray];
-  int32_t counters[kCounterCount];
+  int64_t counters[kCounterCount];
   KillerPair killer_moves[kPlyArray];
   PackedMove move_buffer[kMoveBufferSize];
   int32_t order_key[256];

@@ -19,6 +19,8 @@ struct RootMoveEntry {
 };
 
 constexpr int kRootListSize = 256;
+constexpr int kTestSolutionMax = 32;
+constexpr int kPvTextSize = 2048;
 
 // Tunable search terms (personality rows).
 struct SearchParameters {
@@ -68,6 +70,19 @@ struct SearchState {
   std::atomic<int32_t> split_count{0};
   std::atomic<int32_t> abort_count{0};
   int32_t split_blocks_peak = 0;
+  // Driver bookkeeping.
+  int32_t statistics_begin_time = 0;  // stamp for the statistics' elapsed time
+  int32_t finding_ponder_move = 0;    // the short search for a ponder move runs
+  int32_t predicted_count = 0;        // opponent moves predicted (pondering)
+  PackedMove last_move = 0;           // the last move made in the game
+  // Test positions: the moves to find (or avoid) and how long a found
+  // solution must stand before the search stops early.
+  PackedMove test_solutions[kTestSolutionMax] = {};
+  int32_t test_solution_count = 0;
+  int32_t test_avoid_moves = 0;
+  int32_t solved_iterations = 0;
+  // The text of the last variation printed (announcements, status line).
+  char pv_text[kPvTextSize] = "";
 };
 
 extern SearchParameters search_params;

@@ -1,9 +1,15 @@
-// Command handlers that the interpreter calls and that live with their
-// subsystems. Each returns nothing the interpreter needs beyond having run.
+// Command handlers that the interpreter calls. The handlers of command
+// words take the root block, read their arguments from `input.tokens` and
+// `input.token_count`, and return an interpreter result (1 done, 0 not a
+// command, 2 refused while busy, 3 done and a kept ponder search dropped,
+// -1 search now). The interpreter has already refused the words that never
+// run during a search; the handlers below that say "busy rule" apply their
+// own.
 #pragma once
 
 #include "engine/search_block.h"
 
+// Handlers with their own arguments, living with their subsystems.
 // Benchmark: the fixed positions searched to fixed depths; `adjustment`
 // (-3..3) changes the depths.
 void CommandBench(SearchBlock* block, int adjustment);
@@ -16,3 +22,130 @@ void CommandEvtest(SearchBlock* block, const char* file_name);
 void CommandScore(SearchBlock* block);
 void CommandAnalyze(SearchBlock* block);
 void CommandEdit(SearchBlock* block);
+// "annotate", "annotateh", "annotatet": reads the tokens and the command
+// buffer itself.
+void CommandAnnotate();
+// "book" and every line whose second token is "create"; the tokens are
+// split with " \t;" so that '=' and '/' stay inside them.
+void CommandBook(SearchBlock* block, int token_count, char** tokens);
+
+// Game commands.
+int CommandSetboard(SearchBlock* block);
+int CommandFenLine(SearchBlock* block);
+int CommandEnd(SearchBlock* block);  // "end" and "quit"
+int CommandEditMode(SearchBlock* block);
+int CommandAnalyzeMode(SearchBlock* block);
+int CommandAnnotateWord(SearchBlock* block);
+int CommandNew(SearchBlock* block);    // busy rule: sets the request, then 3
+int CommandForce(SearchBlock* block);  // busy rule: 3
+int CommandGo(SearchBlock* block);     // "go" and "move"
+int CommandWhite(SearchBlock* block);
+int CommandBlack(SearchBlock* block);
+int CommandUndo(SearchBlock* block);
+int CommandRemove(SearchBlock* block);
+int CommandReset(SearchBlock* block);  // busy rule: 2 once a game file is open
+int CommandResign(SearchBlock* block);
+int CommandFlip(SearchBlock* block);
+int CommandFlop(SearchBlock* block);
+int CommandSearch(SearchBlock* block);
+int CommandMn(SearchBlock* block);
+int CommandWild(SearchBlock* block);
+int CommandInput(SearchBlock* block);
+int CommandExit(SearchBlock* block);  // 0 while the analyze mode runs
+
+// Time-control commands.
+int CommandSt(SearchBlock* block);
+int CommandSd(SearchBlock* block);
+int CommandDepth(SearchBlock* block);
+int CommandTime(SearchBlock* block);  // busy rule: 2 at the console
+int CommandLevel(SearchBlock* block);
+int CommandSettc(SearchBlock* block);
+int CommandTimeleft(SearchBlock* block);
+int CommandClock(SearchBlock* block);
+int CommandSn(SearchBlock* block);
+int CommandOperator(SearchBlock* block);
+int CommandSurplus(SearchBlock* block);
+int CommandTimebook(SearchBlock* block);
+int CommandUsage(SearchBlock* block);
+int CommandFlag(SearchBlock* block);
+int CommandTt(SearchBlock* block);
+
+// Help and information commands.
+int CommandPerft(SearchBlock* block);
+int CommandPerf(SearchBlock* block);
+int CommandScoreWord(SearchBlock* block);
+int CommandHelp(SearchBlock* block);
+int CommandInfo(SearchBlock* block);
+int CommandDisplay(SearchBlock* block);
+int CommandShow(SearchBlock* block);
+int CommandOutput(SearchBlock* block);
+int CommandLinelength(SearchBlock* block);
+int CommandNoise(SearchBlock* block);
+int CommandAlarm(SearchBlock* block);
+int CommandSpeech(SearchBlock* block);
+
+// Engine settings commands.
+int CommandTestWord(SearchBlock* block);
+int CommandEvtestWord(SearchBlock* block);
+int CommandBookWord(SearchBlock* block);
+int CommandHash(SearchBlock* block);
+int CommandHashp(SearchBlock* block);
+int CommandPhash(SearchBlock* block);
+int CommandMemory(SearchBlock* block);
+int CommandAdaptive(SearchBlock* block);
+int CommandCache(SearchBlock* block);
+int CommandEgtb(SearchBlock* block);
+int CommandPath(SearchBlock* block);  // "bookpath", "logpath", "tbpath"
+int CommandLog(SearchBlock* block);
+int CommandSmpmt(SearchBlock* block);  // "smpmt", "mt", "cores"; busy rule: 3
+int CommandSmpgroup(SearchBlock* block);
+int CommandSmproot(SearchBlock* block);
+int CommandSmpnice(SearchBlock* block);
+int CommandSmpsn(SearchBlock* block);
+int CommandPonder(SearchBlock* block);
+int CommandSkill(SearchBlock* block);
+int CommandSwindle(SearchBlock* block);
+int CommandTrace(SearchBlock* block);
+int CommandBatch(SearchBlock* block);
+int CommandLearn(SearchBlock* block);
+int CommandBookw(SearchBlock* block);
+int CommandMode(SearchBlock* block);
+int CommandPersonality(SearchBlock* block);
+
+// xboard protocol and chess-server commands.
+int CommandDot(SearchBlock* block);  // 0 outside xboard mode
+int CommandXboard(SearchBlock* block);  // "xboard", "winboard"
+int CommandProtover(SearchBlock* block);
+int CommandRejected(SearchBlock* block);
+int CommandPing(SearchBlock* block);
+int CommandPost(SearchBlock* block);
+int CommandNopost(SearchBlock* block);
+int CommandHard(SearchBlock* block);
+int CommandEasy(SearchBlock* block);
+int CommandOtime(SearchBlock* block);
+int CommandComputer(SearchBlock* block);
+int CommandName(SearchBlock* block);
+int CommandList(SearchBlock* block);
+int CommandRating(SearchBlock* block);
+int CommandPlayother(SearchBlock* block);
+int CommandVariant(SearchBlock* block);
+int CommandBk(SearchBlock* block);
+int CommandHint(SearchBlock* block);
+int CommandKibitz(SearchBlock* block);
+int CommandWhisper(SearchBlock* block);
+int CommandChannel(SearchBlock* block);
+int CommandDraw(SearchBlock* block);
+int CommandResult(SearchBlock* block);
+
+// Game record commands.
+int CommandHistory(SearchBlock* block);
+int CommandLoad(SearchBlock* block);
+int CommandPgn(SearchBlock* block);
+int CommandRead(SearchBlock* block);  // "read" and "reada"
+int CommandSavegame(SearchBlock* block);
+int CommandSavepos(SearchBlock* block);
+int CommandTags(SearchBlock* block);
+
+// The position tail of "setboard", a FEN line and "edit": move 1, a "pass"
+// record when black is to move, the kept line forgotten, and "savepos *".
+void FinishPositionSetup(SearchBlock* block, bool clear_game_over);

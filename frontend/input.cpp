@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,20 +30,41 @@ bool StreamHasInput() {
   return select(1, &readable, nullptr, nullptr, &no_wait) > 0;
 }
 
+// The first newline of the pending text; text after a stray NUL byte is
+// still searched, so such a line cannot block the lines behind it.
+char* PendingNewline() {
+  return static_cast<char*>(memchr(input.pending_input, '\n', size_t(input.pending_length)));
+}
+
+// Removes the first `count` pending bytes, keeping the rest at the front.
+void DropPendingBytes(int count) {
+  int rest = input.pending_length - count;
+  memmove(input.pending_input, input.pending_input + count, size_t(rest));
+  memmove(input.pending_from_stdin, input.pending_from_stdin + count, size_t(rest));
+  input.pending_length = rest;
+  input.pending_input[rest] = 0;
+}
+
 // Drops the text of an over-long line up to its newline. Returns true when
 // the newline was found (the rest of the buffer is kept).
 bool DropLongLineText() {
-  char* newline = strchr(input.pending_input, '\n');
+  char* newline = PendingNewline();
   if (!newline) {
     input.pending_length = 0;
     input.pending_input[0] = 0;
     return false;
   }
-  int rest = input.pending_length - int(newline + 1 - input.pending_input);
-  memmove(input.pending_input, newline + 1, size_t(rest) + 1);
-  input.pending_length = rest;
+  DropPendingBytes(int(newline + 1 - input.pending_input));
   input.dropping_long_line = false;
   return true;
+}
+
+// Appends bytes that did not come from a read (a file's missing last
+// newline) to the pending text.
+void AppendPendingByte(char c) {
+  input.pending_input[input.pending_length] = c;
+  input.pending_from_stdin[input.pending_length] = 0;
+  input.pending_input[++input.pending_length] = 0;
 }
 
 }  // namespace
@@ -66,10 +88,12 @@ void AllocateTokens() {
 }
 
 int FillInputBuffer() {
-  // A line that fills the whole buffer without a newline is dropped, so
-  // that reads never write past its end.
   if (input.pending_length >= kInputBufferSize - 1) {
-    LevelPrint(kPrintAlways, "ERROR  input line longer than %d characters ignored\n", kInputBufferSize - 1);
+    // Whole lines are waiting: nothing more is read until they are taken.
+    if (PendingNewline()) return 1;
+    // A line that fills the whole buffer without a newline is dropped, so
+    // that reads never write past its end.
+    LevelPrint(kPrintAlways, "ERROR  input line longer than %d characters ignored\n", kLongestInputLine);
     input.dropping_long_line = true;
     DropLongLineText();
   }
@@ -85,14 +109,13 @@ int FillInputBuffer() {
     if (!ReadingStandardInput()) {
       // The last line of a file ends with the file, newline or not; it is
       // never glued onto the next stream's first line.
-      if (input.pending_length > 0 && input.pending_input[input.pending_length - 1] != '\n') {
-        input.pending_input[input.pending_length++] = '\n';
-        input.pending_input[input.pending_length] = 0;
-      }
+      if (input.pending_length > 0 && input.pending_input[input.pending_length - 1] != '\n')
+        AppendPendingByte('\n');
       SetInputStream(nullptr);
     }
     return 0;
   }
+  memset(input.pending_from_stdin + input.pending_length, ReadingStandardInput() ? 1 : 0, size_t(got));
   input.pending_length += int(got);
   input.pending_input[input.pending_length] = 0;
   if (input.dropping_long_line) DropLongLineText();
@@ -101,15 +124,16 @@ int FillInputBuffer() {
 
 int TakeInputLine(int wait, char* buffer) {
   buffer[0] = 0;
-  char* newline = strchr(input.pending_input, '\n');
+  input.last_line_from_stdin = 0;
+  char* newline = PendingNewline();
   if (!newline) {
     if (wait) {
-      while (!(newline = strchr(input.pending_input, '\n')))
-        if (FillInputBuffer() == 0 && !(newline = strchr(input.pending_input, '\n'))) return -1;
+      while (!(newline = PendingNewline()))
+        if (FillInputBuffer() == 0 && !(newline = PendingNewline())) return -1;
     } else {
       if (!StreamHasInput()) return 0;
       int filled = FillInputBuffer();
-      newline = strchr(input.pending_input, '\n');
+      newline = PendingNewline();
       if (!newline) return filled ? 0 : -1;
     }
   }
@@ -117,9 +141,9 @@ int TakeInputLine(int wait, char* buffer) {
   memcpy(buffer, input.pending_input, size_t(length));
   buffer[length] = 0;
   if (char* cr = strchr(buffer, '\r')) *cr = ' ';
-  int rest = input.pending_length - length - 1;
-  memmove(input.pending_input, newline + 1, size_t(rest) + 1);
-  input.pending_length = rest;
+  input.last_line_from_stdin =
+      memchr(input.pending_from_stdin, 0, size_t(length) + 1) == nullptr ? 1 : 0;
+  DropPendingBytes(length + 1);
   return 1;
 }
 
@@ -151,6 +175,11 @@ int SplitIntoTokens(const char* text, char** slots, const char* delimiters) {
   return count;
 }
 
+int SplitCommandBuffer(const char* delimiters) {
+  input.token_count = SplitIntoTokens(input.command_buffer, input.tokens, delimiters);
+  return input.token_count;
+}
+
 int CountChar(const char* text, char c) {
   int count = 0;
   for (; *text; text++) count += *text == c;
@@ -161,15 +190,23 @@ int MatchCommandWord(const char* command, const char* token) {
   return strncmp(command, token, strlen(token)) == 0;
 }
 
+int32_t TextToInt(const char* text) {
+  long long n = strtoll(text, nullptr, 10);
+  if (n > INT32_MAX) return INT32_MAX;
+  if (n < INT32_MIN) return INT32_MIN;
+  return int32_t(n);
+}
+
 int64_t ParseSizeSuffix(const char* text) {
-  int64_t n = int32_t(strtol(text, nullptr, 10));
+  int64_t n = TextToInt(text);
   if (strchr(text, 'K') || strchr(text, 'k')) n *= 1024;
   if (strchr(text, 'M') || strchr(text, 'm')) n *= 1048576;
   return n;
 }
 
+// Fields are held below 2^31 seconds so that no text can overflow them.
 int32_t ClockTextToSeconds(const char* text) {
-  int32_t field = 0, total = 0;
+  int64_t field = 0, total = 0;
   for (; *text; text++) {
     if (*text >= '0' && *text <= '9')
       field = 10 * field + (*text - '0');
@@ -178,6 +215,9 @@ int32_t ClockTextToSeconds(const char* text) {
       field = 0;
     } else
       LevelPrint(kPrintAlways, "illegal character in time, please re-enter\n");
+    if (field > INT32_MAX) field = INT32_MAX;
+    if (total > INT32_MAX) total = INT32_MAX;
   }
-  return 60 * total + field;
+  int64_t seconds = 60 * total + field;
+  return seconds > INT32_MAX ? INT32_MAX : int32_t(seconds);
 }

@@ -9,6 +9,9 @@
 constexpr int kInputBufferSize = 4096;
 constexpr int kTokenSlots = 512;
 constexpr int kTokenSize = 128;
+// The longest line that the pending buffer can hold with its newline and
+// terminator; longer lines are dropped with a message.
+constexpr int kLongestInputLine = kInputBufferSize - 2;
 
 // Delimiter sets of the tokenizer.
 constexpr const char* kMoveDelimiters = " \t;";
@@ -18,8 +21,18 @@ constexpr const char* kFenDelimiters = " \t;=";
 struct InputState {
   FILE* input_stream = nullptr;  // null means standard input
   char pending_input[kInputBufferSize] = "";
+  // For each pending byte, 1 when it was read from standard input.
+  char pending_from_stdin[kInputBufferSize] = {};
   int pending_length = 0;
   bool dropping_long_line = false;  // skipping the rest of an over-long line
+  // 1 when the last line that TakeInputLine took came wholly from
+  // standard input.
+  int last_line_from_stdin = 0;
+  // Set by the caller just before InterpretCommand when the line in the
+  // command buffer was typed at standard input; InterpretCommand clears it
+  // on entry, so lines that commands build or read from files never carry
+  // it. Only such lines may run a shell escape.
+  int command_from_stdin = 0;
   char command_buffer[kInputBufferSize] = "";
   char* tokens[kTokenSlots] = {};
   int token_count = 0;
@@ -39,7 +52,12 @@ int FillInputBuffer();
 int TakeInputLine(int wait, char* buffer);
 void ClearInputBuffer();
 int SplitIntoTokens(const char* text, char** slots, const char* delimiters);
+// Splits the command buffer into the token slots and stores the count.
+int SplitCommandBuffer(const char* delimiters);
 int CountChar(const char* text, char c);
 int MatchCommandWord(const char* command, const char* token);
 int64_t ParseSizeSuffix(const char* text);
 int32_t ClockTextToSeconds(const char* text);
+// The leading decimal number of a text (optional sign), held to the 32-bit
+// range; 0 when the text does not begin with a number.
+int32_t TextToInt(const char* text);

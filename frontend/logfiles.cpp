@@ -2,10 +2,11 @@
 #include "frontend/logfiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
-#include "engine/print.h"
 #include "frontend/paths.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
@@ -14,39 +15,90 @@ LogFiles log_files;
 
 namespace {
 
+constexpr int kNumberLimit = 100000;  // no number beyond this is tried
+constexpr long kShortLogBytes = 1300;
+
+void FileName(char* out, size_t size, const char* kind, int n) {
+  snprintf(out, size, "%s/%s.%03d", paths.logpath, kind, n);
+}
+
 bool FileExists(const char* kind, int n) {
   char name[256];
-  snprintf(name, sizeof name, "%s/%s.%03d", paths.logpath, kind, n);
+  FileName(name, sizeof name, kind, n);
   struct stat info;
   return stat(name, &info) == 0;
 }
 
-}  // namespace
+bool NumberInUse(int n) { return FileExists("log", n) || FileExists("game", n); }
 
-// A number is handed out only when neither of its files exists, except that
-// the last number of an earlier run whose log stayed short (under 1300
-// bytes) is taken again, files and all.
-int PickLogNumber() {
-  if (log_files.log_number != 0) return log_files.log_number++;
+// A log of an earlier run that can be written and holds under 1300 bytes.
+bool IsShortWritableLog(int n) {
+  char name[256];
+  FileName(name, sizeof name, "log", n);
+  FILE* file = fopen(name, "r+");
+  if (!file) return false;
+  struct stat info;
+  bool short_log = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size < kShortLogBytes;
+  fclose(file);
+  return short_log;
+}
+
+// The number to use and whether it takes over an earlier short log.
+int PickNumber(bool* reused) {
+  *reused = false;
+  if (log_files.log_number != 0) {
+    int n = log_files.log_number;
+    while (n < kNumberLimit && NumberInUse(n)) n++;
+    log_files.log_number = n + 1;
+    return n;
+  }
+  // The scan stops at the first number whose files are both missing (past
+  // 300 too, so that no earlier run's files are ever overwritten).
   int n = 1;
-  while (n < 300 && (FileExists("log", n) || FileExists("game", n))) n++;
+  while (n < kNumberLimit && NumberInUse(n)) n++;
   int result = n;
-  if (n > 1) {
-    char name[256];
-    snprintf(name, sizeof name, "%s/log.%03d", paths.logpath, n - 1);
-    struct stat info;
-    if (stat(name, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < 1300) result = n - 1;
+  if (n > 1 && FileExists("log", n - 1) && IsShortWritableLog(n - 1)) {
+    result = n - 1;
+    *reused = true;
   }
   log_files.log_number = result + 1;
   return result;
 }
 
+}  // namespace
+
+int PickLogNumber() {
+  bool reused;
+  return PickNumber(&reused);
+}
+
 void OpenLogAndGameFiles() {
-  int n = PickLogNumber();
-  snprintf(log_files.log_file_name, sizeof log_files.log_file_name, "%s/log.%03d", paths.logpath, n);
-  snprintf(log_files.game_file_name, sizeof log_files.game_file_name, "%s/game.%03d", paths.logpath, n);
-  log_files.log_stream = fopen(log_files.log_file_name, "w");
-  log_files.game_file = fopen(log_files.game_file_name, "w+");
+  for (;;) {
+    bool reused;
+    int n = PickNumber(&reused);
+    FileName(log_files.log_file_name, sizeof log_files.log_file_name, "log", n);
+    FileName(log_files.game_file_name, sizeof log_files.game_file_name, "game", n);
+    // A fresh number is created exclusively: another run that took the
+    // same number a moment ago keeps its files, and the next number is tried.
+    log_files.log_stream = fopen(log_files.log_file_name, reused ? "w" : "wx");
+    bool log_taken = !log_files.log_stream && errno == EEXIST;
+    log_files.game_file = fopen(log_files.game_file_name, reused ? "w+" : "w+x");
+    bool game_taken = !log_files.game_file && errno == EEXIST;
+    if ((log_taken || game_taken) && n + 1 < kNumberLimit) {
+      if (log_files.log_stream) {
+        fclose(log_files.log_stream);
+        remove(log_files.log_file_name);
+        log_files.log_stream = nullptr;
+      }
+      if (log_files.game_file) {
+        fclose(log_files.game_file);
+        remove(log_files.game_file_name);
+        log_files.game_file = nullptr;
+      }
+      continue;
+    }
+    break;
+  }
   if (!log_files.game_file) {
     printf("ERROR, unable to open game history file, exiting\n");
     fflush(stdout);
@@ -54,22 +106,43 @@ void OpenLogAndGameFiles() {
   }
 }
 
+void CloseLogAndGameFiles() {
+  if (log_files.log_stream) fclose(log_files.log_stream);
+  if (log_files.game_file) fclose(log_files.game_file);
+  log_files.log_stream = nullptr;
+  log_files.game_file = nullptr;
+}
+
+void WriteGameRecord(int index, const char* text) {
+  if (!log_files.game_file || index < 0) return;
+  fseek(log_files.game_file, long(kGameRecordSize) * index, SEEK_SET);
+  // A text wider than the record is cut so that later records keep their
+  // places.
+  fprintf(log_files.game_file, "%9.9s\n", text);
+  fflush(log_files.game_file);
+}
+
+int ReadGameRecord(int index, char* word) {
+  word[0] = 0;
+  if (!log_files.game_file || index < 0) return 0;
+  char record[kGameRecordSize + 1] = "";
+  fseek(log_files.game_file, long(kGameRecordSize) * index, SEEK_SET);
+  size_t got = fread(record, 1, kGameRecordSize, log_files.game_file);
+  record[got] = 0;
+  return sscanf(record, "%15s", word) == 1;
+}
+
+int NextGameRecordIndex() { return 2 * game.move_number - game.wtm - 1; }
+
 void SwitchSideWithPass() {
-  int k = 2 * game.move_number - game.wtm - 1;
-  if (k > 0 && log_files.game_file) {
-    char record[11] = "";
-    fseek(log_files.game_file, 10L * (k - 1), SEEK_SET);
-    if (fscanf(log_files.game_file, "%10s", record) == 1 && strcmp(record, "pass") == 0) {
-      if (game.wtm) game.move_number--;
-      game.wtm = !game.wtm;
-      return;
-    }
+  int k = NextGameRecordIndex();
+  char word[16];
+  if (k > 0 && ReadGameRecord(k - 1, word) && strcmp(word, "pass") == 0) {
+    if (game.wtm) game.move_number--;
+    game.wtm = !game.wtm;
+    return;
   }
-  if (log_files.game_file) {
-    fseek(log_files.game_file, 10L * k, SEEK_SET);
-    fprintf(log_files.game_file, "%9s\n", "pass");
-    fflush(log_files.game_file);
-  }
+  WriteGameRecord(k, "pass");
   if (!game.wtm) game.move_number++;
   game.wtm = !game.wtm;
 }

@@ -1,6 +1,7 @@
 // The numbered log and game files of each game. The game file holds one
 // 10-byte record per half-move: the SAN text right-aligned in 9 columns and
-// a newline, or "pass".
+// a newline, or "pass". Record index of a move: 2 x move_number - wtm - 1,
+// taken before the move is made.
 #pragma once
 
 #include <cstdio>
@@ -15,8 +16,24 @@ struct LogFiles {
 
 extern LogFiles log_files;
 
+constexpr int kGameRecordSize = 10;
+
+// The number of the next log and game file pair. A number is handed out
+// only when neither of its files exists, except that a short log (under
+// 1300 bytes) left by an earlier run under the last number in use is taken
+// again with its game file.
 int PickLogNumber();
 // Opens the log ("w") and game ("w+") files of the next number in the log
 // directory; an unopenable game file is fatal.
 void OpenLogAndGameFiles();
+// Closes both files of the current game (the log may already be off).
+void CloseLogAndGameFiles();
+// Writes `text` as game-file record `index` (nothing without a game file).
+void WriteGameRecord(int index, const char* text);
+// Reads the word of record `index` into `word` (at least 16 bytes);
+// 0 when there is no game file or no such record.
+int ReadGameRecord(int index, char* word);
+// The side to move gives up its turn, or takes back a pass just recorded.
 void SwitchSideWithPass();
+// Records the index of the move the side to move makes next.
+int NextGameRecordIndex();

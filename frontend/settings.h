@@ -97,6 +97,7 @@ struct Settings {
   float bookw_learn = 1.0f;
   int book_learning = 1;
   int show_book = 0;
+  FILE* book_bin_stream = nullptr;
   FILE* selection_book_stream = nullptr;
   // Output and protocol.
   int display_mask = 0xcff;

@@ -1,0 +1,54 @@
+// The iterative-deepening search driver and the root move list.
+//
+// SearchDriver runs one whole search for the side to move of the root
+// block: book probe, root list, time allocation, then one aspiration search
+// per depth. The result line is left in pv[0] of the root block;
+// pv[0].moves[1] is the move to play.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/search_block.h"
+
+// Kinds of search passed to SearchDriver and TimeAllocate.
+enum SearchType : int {
+  kSearchNormal = 1,          // own move, ponder, analysis, test, bench, EPD
+  kSearchFindPonderMove = 2,  // the short search for a move to ponder on
+  kSearchAnnotate = 4         // an annotation search
+};
+
+// Root entry flags.
+constexpr uint32_t kRootFailLowFlags = 0x1 | 0x2 | 0x4;
+constexpr uint32_t kRootFailHighFlags = 0x8 | 0x10 | 0x20;
+constexpr uint32_t kRootMarkSplit = 0x40;    // may be searched in parallel
+constexpr uint32_t kRootMarkReduce = 0x80;   // may be reduced
+constexpr uint32_t kRootHandedOut = 0x100;   // handed out in the current pass
+
+// Runs one search for `wtm`; returns the score of the last completed
+// iteration from the view of `wtm`. keep_root_list: the caller has already
+// filled search.root_candidates (book-restricted or annotation searches).
+// The caller sets ply_status[1] of the root block from ply_status[0].
+int SearchDriver(int wtm, int search_type, int keep_root_list);
+
+// Fills search.root_candidates with the legal root moves, best first.
+void BuildRootList(int wtm);
+
+// Hands the next root move out in current_move[1] of `source` and sets its
+// root_entry_index; status texts go to `target`. Returns 0 (no more moves
+// or stop), 2 (a marked move) or 9.
+int PickRootMove(SearchBlock* source, SearchBlock* target, int wtm);
+
+// A root move has beaten alpha: moves it to the front of the list, prints
+// the new line, and copies pv[1] into pv[0] of `block` and the root block.
+void RootMoveImproved(SearchBlock* block, int value, int beta);
+
+// The aspiration-window widening rule, from the fail bits of entry 0.
+int WidenWindowLower(uint32_t flags, int alpha);
+int WidenWindowUpper(uint32_t flags, int beta);
+
+// Prints the ply-1 progress line when it is due (shared by the root move
+// picker and the stop test).
+void PrintProgressLineIfDue(SearchBlock* block);
+// The head of the progress line (depth, time, "n/m", move number), without
+// the move and speed that end it.
+void PrintProgressHead(const SearchBlock* block, int elapsed);

@@ -1,0 +1,50 @@
+// Making and taking back moves, the attack tests and the draw test of the
+// search.
+//
+// What is copied and what is recomputed: PlayMoveAtPly copies the ply's
+// PlyStatus to ply + 1 and saves both keys in hash_key_at_ply and
+// pawn_hash_key_at_ply; everything else in the position is updated
+// incrementally. TakeBackMove restores the keys from those copies and undoes
+// the rest incrementally; ply_status[ply] is left as it was.
+#pragma once
+
+#include "engine/attacks.h"
+#include "engine/bitboards.h"
+#include "engine/search_block.h"
+
+// The game part of repetition_keys holds at most this many keys per side;
+// above it the search path needs at most (64 - 1) / 2 + 1 entries. When the
+// game part is full the oldest key is dropped: it lies more than fifty
+// moves back, beyond the reach of any repetition.
+constexpr int kRepetitionGameLimit = 96;
+
+// Makes `move` for `side`: reads ply_status[ply], writes ply_status[ply + 1]
+// and the saved keys of ply. No legality test.
+void PlayMoveAtPly(SearchBlock* block, int ply, PackedMove move, int side);
+// Exact inverse of PlayMoveAtPly with the same arguments.
+void TakeBackMove(SearchBlock* block, int ply, PackedMove move, int side);
+// Makes a game move on the root block and keeps the game's repetition list.
+void PlayMoveAtRoot(SearchBlock* block, PackedMove move, int side);
+
+// 1 when a man of `side` attacks `square`, else 0.
+inline int SquareUnderFire(const BoardPosition* position, int square, int side) {
+  const Bitboard(&own)[7] = position->bitboards[side];
+  if (pawn_attacks[side ^ 1][square] & own[kPawn]) return 1;
+  if (knight_attacks[square] & own[kKnight]) return 1;
+  Bitboard occupied = position->bitboards[0][0] | position->bitboards[1][0];
+  Bitboard diagonal = own[kBishop] | own[kQueen];
+  if ((diagonal_rays[square] & diagonal) && (BishopAttacks(square, occupied) & diagonal)) return 1;
+  Bitboard straight = own[kRook] | own[kQueen];
+  if ((orthogonal_rays[square] & straight) && (RookAttacks(square, occupied) & straight)) return 1;
+  return (king_attacks[square] & own[kKing]) != 0;
+}
+
+// All men of both sides that attack `square`.
+Bitboard AttackersOf(const BoardPosition* position, int square);
+
+// 0 no draw, 1 repetition, 2 fifty-move rule.
+int SearchDrawTest(const SearchBlock* block, int ply, int side);
+
+// 1 when `move` is a legal move of side in the block's position with the
+// irreversible state of ply_status[ply], else 0 (uses the scratch ply 65).
+int IsLegalRootMove(SearchBlock* block, int ply, int side, PackedMove move);

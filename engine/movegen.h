@@ -1,0 +1,28 @@
+// Move generation. Every generator writes PackedMove words for `side` into
+// the caller's list and returns the new end. ListCaptures followed by
+// ListQuietMoves yields every pseudo-legal move exactly once (moves that
+// leave the own king attacked included); ListEvasions yields legal moves
+// only. The order of the moves is fixed: white's pieces and destinations
+// are scanned from the highest square down, black's from the lowest up.
+//
+// A list never holds more than kMaxMovesPerPosition moves.
+#pragma once
+
+#include "engine/search_block.h"
+
+constexpr int kMaxMovesPerPosition = 512;
+
+// Captures (the enemy king included) and queen promotions.
+PackedMove* ListCaptures(const SearchBlock* block, int ply, int side, PackedMove* list);
+// Every other move: castling, piece moves, pushes and under-promotions.
+PackedMove* ListQuietMoves(const SearchBlock* block, int ply, int side, PackedMove* list);
+// Non-capturing moves that give check, directly or by discovery.
+PackedMove* ListQuietChecks(const SearchBlock* block, int ply, int side, PackedMove* list);
+// Legal replies to check; call only when side's king is attacked.
+PackedMove* ListEvasions(const SearchBlock* block, int ply, int side, PackedMove* list);
+
+// 1 when the man on `square` is pinned to side's king, else 0.
+int PieceShieldsKing(const SearchBlock* block, int side, int square);
+// 1 when a move word from a table (hash move, killer) is playable in this
+// position as far as the word can tell, else 0.
+int MoveFitsPosition(const SearchBlock* block, int ply, int side, PackedMove move);

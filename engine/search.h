@@ -1,0 +1,17 @@
+// The tree search: principal-variation alpha-beta with repetition and
+// fifty-move tests, hash probes, null move, internal deepening, check
+// extensions, late-move reductions and futility pruning.
+#pragma once
+
+#include "engine/search_block.h"
+
+// Score for `wtm` of the node at `ply` searched to the remaining `depth`;
+// do_null 1 allows a null move and internal deepening. 0 (to be ignored)
+// when the search was stopped. The node leaves its line in pv[ply-1] when
+// the value lies strictly inside the window.
+int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int do_null);
+// 1 when the root node may offer its remaining moves to idle threads.
+int RootListEndTest(SearchBlock* block);
+// Called by the main thread's node countdown to look at pending input during
+// a search (the input subsystem supplies the handling).
+void PollInputDuringSearch(SearchBlock* block, int ply);

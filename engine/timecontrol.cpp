@@ -1,0 +1,186 @@
+// Time allocation and the stop tests of the search.
+#include "engine/timecontrol.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/driver.h"
+#include "engine/print.h"
+#include "engine/search_state.h"
+#include "engine/threads.h"
+#include "frontend/settings.h"
+
+namespace {
+
+// Behind on time: when the opponent's clock exceeds ours by the factor, the
+// target is divided by the divisor. Tried in order.
+struct BehindOnTimeRow {
+  double factor;
+  int divisor;
+};
+constexpr BehindOnTimeRow kBehindOnTime[] = {{32, 96}, {16, 48}, {8, 24}, {4, 12}, {2, 6}, {1.5, 3}};
+
+// Seconds with two decimals below a minute, else minutes and seconds.
+const char* FormatSurplus(int cs) {
+  static char text[32];
+  if (cs < 6000)
+    snprintf(text, sizeof(text), "%6.2f", cs / 100.0);
+  else
+    snprintf(text, sizeof(text), "%3u:%02u", unsigned(cs) / 6000, (unsigned(cs) / 100) % 60);
+  return text;
+}
+
+// A divisor that a command could have left at zero counts as one.
+int AtLeastOne(int value) { return value > 0 ? value : 1; }
+
+int CountHandedOutRootMoves() {
+  int handed_out = 0;
+  for (int i = 0; i < search.root_candidate_count; i++)
+    if (search.root_candidates[i].flags & kRootHandedOut) handed_out++;
+  return handed_out;
+}
+
+}  // namespace
+
+int32_t WallClockCentiseconds() {
+  // CLOCK_MONOTONIC neither jumps with the time of day nor goes backwards;
+  // counting from the first call keeps the 32-bit value far from wrapping.
+  static const int64_t base = [] {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 100 + now.tv_nsec / 10000000;
+  }();
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int32_t(int64_t(now.tv_sec) * 100 + now.tv_nsec / 10000000 - base);
+}
+
+int RemainingMovesEstimate(int piece_units) {
+  int units = std::clamp(piece_units, 0, 63);
+  return 18 + std::max(0, units / 4 - 1);
+}
+
+void TimeAllocate(SearchBlock* block, int search_type) {
+  const int side = game.program_side;
+  const int own = clocks.time_left[side];
+  const int opp = clocks.time_left[Flip(side)];
+  const int mtc = AtLeastOne(clocks.moves_to_control[side]);
+  const int reserve = mtc * clocks.operator_reserve;
+  const int est = RemainingMovesEstimate(block->position.counts[0][0] + block->position.counts[1][0]);
+  int surplus = 0;
+  int target;
+
+  // Step 1: sudden death; step 2: moves per control.
+  if (clocks.sudden_death_state == 1 && clocks.increment == 0) {
+    target = own / (settings.ponder ? est + 2 : est + 8);
+  } else {
+    if (clocks.sudden_death_state == 1) {
+      target = (own - reserve) / (settings.ponder ? est - 4 : est + 2) + clocks.increment;
+      if (own < clocks.increment + 500) {
+        target = clocks.increment;
+        if (own < clocks.increment + 250) target = clocks.increment / 2;
+      }
+      if (own - target < 50) target = std::max(own - 50, 5);
+    } else {
+      int base = game.move_number > clocks.primary_control_moves
+                     ? (clocks.secondary_control_time - reserve) / AtLeastOne(clocks.secondary_control_moves)
+                     : (clocks.primary_control_time - reserve) / AtLeastOne(clocks.primary_control_moves);
+      int avail = own - reserve;
+      surplus = std::max(0, avail - mtc * base);
+      int per_move = (avail + mtc * clocks.increment) / mtc;
+      target = surplus < clocks.time_surplus ? std::min(base, per_move) : std::min(2 * base, per_move);
+    }
+    if (clocks.increment > 200 && search.own_moves_since_book < 2) target = int(target * 1.2);
+  }
+  // Step 3 and 4: a least target, and the hard limit.
+  if (target < 1) target = 5;
+  int absolute = std::min({6 * target, surplus / 2 + (own - reserve) / 4 + target, own / 2});
+  // Step 5: the usage percentage, in floating point.
+  if (clocks.usage_percent != 0) target = int(target * (1.0 + clocks.usage_percent / 100.0));
+  // Step 6: extra time for the first moves out of book.
+  int extra = 0;
+  if (clocks.timebook_factor != 0 && clocks.timebook_span > 0 &&
+      search.own_moves_since_book < clocks.timebook_span) {
+    extra = (clocks.timebook_factor *
+             ((clocks.timebook_span - search.own_moves_since_book) * target + target) / clocks.timebook_span) /
+            100;
+    target += extra;
+  }
+  // Step 7: behind on time.
+  if (settings.tournament_mode != 1 && !settings.playing_computer) {
+    for (const BehindOnTimeRow& row : kBehindOnTime) {
+      if (opp > row.factor * own) {
+        target /= row.divisor;
+        LevelPrint(kPrintGeneral, "Zabrel is behind %4.1f on time, reducing by 1/%d.\n", row.factor, row.divisor);
+        break;
+      }
+    }
+    if (clocks.increment == 0 && own < opp && own < 3000) {
+      target /= 2;
+      if (own < 2000) {
+        target /= 2;
+        if (own < 1000) target = 1;
+      }
+    }
+  }
+  // Step 8 and 9: a fixed time per move; the short ponder-move search.
+  if (clocks.fixed_move_time != 0) target = absolute = clocks.fixed_move_time;
+  if (search_type == kSearchFindPonderMove || search.book_search) {
+    target /= 10;
+    absolute = 3 * target;
+  }
+  // Step 10: cap.
+  int cap = target;
+  if (clocks.sudden_death_state == 0 && clocks.fixed_move_time == 0)
+    cap = std::min(cap, 3 * clocks.primary_control_time / AtLeastOne(clocks.primary_control_moves));
+  target = std::min(cap, absolute);
+  clocks.time_target = target;
+  search.absolute_time_limit = absolute;
+  // Step 11: report.
+  if (search_type != kSearchFindPonderMove) {
+    char line[256];
+    int n = 0;
+    if (clocks.sudden_death_state == 0)
+      n += snprintf(line + n, sizeof(line) - n, "              time surplus %s  ", FormatSurplus(surplus));
+    else
+      n += snprintf(line + n, sizeof(line) - n, "              ");
+    n += snprintf(line + n, sizeof(line) - n, "time limit %s", FormatCentisecondsShort(unsigned(std::max(target, 0))));
+    n += snprintf(line + n, sizeof(line) - n, " (+%s)", FormatCentisecondsShort(unsigned(std::max(extra, 0))));
+    n += snprintf(line + n, sizeof(line) - n, " (%s)", FormatCentisecondsShort(unsigned(std::max(absolute, 0))));
+    if (clocks.usage_percent != 0) n += snprintf(line + n, sizeof(line) - n, "/(%d)", clocks.usage_percent);
+    if (search.easy_move) n += snprintf(line + n, sizeof(line) - n, " [easy move]");
+    LevelPrint(kPrintGeneral, "%s\n", line);
+  }
+  // Step 12.
+  if (clocks.time_target < 2) {
+    clocks.time_target = 1;
+    clocks.usage_percent = 0;
+  }
+}
+
+int ShouldStopSearch(SearchBlock* block, int between_moves) {
+  const int t = WallClockCentiseconds() - search.search_begin_time;
+  const int depth = search.deepening_depth;
+  PrintProgressLineIfDue(block);
+  // A single legal move needs no deeper search.
+  if (search.root_candidate_count == 1 && !search.book_search && !modes.annotating && !modes.pondering &&
+      depth > 1)
+    return 1;
+  const int only_first_handed_out = CountHandedOutRootMoves() == 1 ? 1 : between_moves;
+  if (depth <= 2 || modes.pondering || modes.analyzing) return 0;
+  const uint32_t first_flags = search.root_candidate_count > 0 ? search.root_candidates[0].flags : 0;
+  if (t > search.absolute_time_limit) return 1;
+  if (search.easy_move && clocks.fixed_move_time == 0 && t >= clocks.time_target * 36 / 100) return 1;
+  if (t >= clocks.time_target) {
+    if (clocks.fixed_move_time) return 1;
+    if (search.root_value == search.root_alpha && !(first_flags & kRootFailLowFlags) &&
+        CountHandedOutRootMoves() == 1)
+      return 1;
+    if (search.root_value >= search.iteration_score && !(first_flags & kRootFailLowFlags))
+      return only_first_handed_out;
+    if (t > 6 * clocks.time_target || clocks.time_left[game.program_side] < t + 300) return 1;
+  }
+  return 0;
+}

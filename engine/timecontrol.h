@@ -1,0 +1,23 @@
+// Time allocation before a search and the stop tests during it. All times
+// are centiseconds of WallClockCentiseconds.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/search_block.h"
+
+// A monotonic clock in centiseconds, counted from the first call. Compare
+// two readings only by their difference.
+int32_t WallClockCentiseconds();
+
+// Sets clocks.time_target and search.absolute_time_limit for the search of
+// the program's side (game.program_side). search_type 2 is the short search
+// for a move to ponder on.
+void TimeAllocate(SearchBlock* block, int search_type);
+
+// 1 to stop the search now, 0 to go on. The tree search passes
+// between_moves 0; the root move picker passes 1.
+int ShouldStopSearch(SearchBlock* block, int between_moves);
+
+// The remaining-moves estimate from the piece units of both sides.
+int RemainingMovesEstimate(int piece_units);

@@ -1,0 +1,74 @@
+// Commands that hand over to the tools of other subsystems: test suites,
+// the evaluation test and its breakdown, and the book command.
+#include <cstdio>
+
+#include "engine/search_state.h"
+#include "frontend/commands.h"
+#include "frontend/input.h"
+#include "frontend/interpreter.h"
+#include "frontend/settings.h"
+
+// Until the board routines link, test suites are reached through a weak
+// reference so that the program builds without them.
+void CommandTest(SearchBlock* block, const char* file_name) __attribute__((weak));
+
+namespace {
+
+// The tools run lines through the interpreter, which overwrites the
+// tokens: they get their own copy of the file name.
+struct FileName {
+  char text[kTokenSize];
+};
+
+FileName CopyFileName(const char* token) {
+  FileName name;
+  snprintf(name.text, sizeof name.text, "%s", token);
+  return name;
+}
+
+void ForgetKeptLine() {
+  game.ponder_move = 0;
+  search.best_line.pathl = 0;
+  search.best_line.found_depth = 0;
+}
+
+}  // namespace
+
+// "test <file> [exitcnt]": the tokens keep '/' (file paths).
+int CommandTestWord(SearchBlock* block) {
+  if (input.token_count < 2) {
+    printf("usage:  test <filename> [exitcnt]\n");
+    return kCommandDone;
+  }
+  if (input.token_count > 2) settings.test_exit_count = TextToInt(input.tokens[2]);
+  FileName name = CopyFileName(input.tokens[1]);
+  if (CommandTest)
+    CommandTest(block, name.text);
+  else
+    printf("test is not available yet\n");
+  ForgetKeptLine();
+  return kCommandDone;
+}
+
+int CommandEvtestWord(SearchBlock* block) {
+  if (input.token_count < 2) {
+    printf("usage:  evtest <filename>\n");
+    return kCommandDone;
+  }
+  FileName name = CopyFileName(input.tokens[1]);
+  CommandEvtest(block, name.text);
+  ForgetKeptLine();
+  return kCommandDone;
+}
+
+// "book ..." and "<word> create ...": '=' and '/' stay inside the tokens.
+int CommandBookWord(SearchBlock* block) {
+  SplitCommandBuffer(" \t;");
+  CommandBook(block, input.token_count, input.tokens);
+  return kCommandDone;
+}
+
+int CommandScoreWord(SearchBlock* block) {
+  CommandScore(block);
+  return kCommandDone;
+}
