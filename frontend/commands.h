@@ -69,6 +69,10 @@ int CommandTimebook(SearchBlock* block);
 int CommandUsage(SearchBlock* block);
 int CommandFlag(SearchBlock* block);
 int CommandTt(SearchBlock* block);
+// The clocks an xboard interface sent ("time", "otim") go to the side the
+// program now plays ("go" calls it); a new game forgets them.
+void GiveInterfaceClocksToSideToMove();
+void ForgetInterfaceClocks();
 
 // Help and information commands.
 int CommandPerft(SearchBlock* block);
