@@ -1,0 +1,350 @@
+// The tree search. Each node: clock and input poll, repetition and
+// fifty-move tests, hash and tablebase probes, null move, internal deepening,
+// then the move loop with check extensions, late-move reductions, futility
+// pruning and the split offer, and finally the hash store.
+#include "engine/search.h"
+
+#include <algorithm>
+
+#include "engine/bitboards.h"
+#include "engine/driver.h"
+#include "engine/keys.h"
+#include "engine/makemove.h"
+#include "engine/movepick.h"
+#include "engine/qsearch.h"
+#include "engine/search_lines.h"
+#include "engine/search_state.h"
+#include "engine/see.h"
+#include "engine/split.h"
+#include "engine/threads.h"
+#include "engine/timecontrol.h"
+#include "engine/tt.h"
+#include "frontend/settings.h"
+#include "tablebase/probe.h"
+
+namespace {
+
+constexpr int kPruneMarginEntries = int(sizeof(SearchParameters::prune_margin) / sizeof(int32_t));
+
+inline void CountStat(SearchBlock* block, SearchCounter counter) { block->counters[counter]++; }
+
+// A quiet move that cut off (or was best) becomes the most recent killer.
+inline void RememberKiller(SearchBlock* block, int ply, PackedMove move) {
+  if (!IsTactical(move) && move != block->killer_moves[ply].recent) {
+    block->killer_moves[ply].previous = block->killer_moves[ply].recent;
+    block->killer_moves[ply].recent = move;
+  }
+}
+
+// A pawn move that leaves no enemy pawn ahead of it on its own or an
+// adjacent file.
+inline bool IsPassedPawnMove(const SearchBlock* block, PackedMove move, int wtm) {
+  return MovePiece(move) == kPawn &&
+         (passed_pawn_masks[wtm][MoveTo(move)] & block->position.bitboards[Flip(wtm)][kPawn]) == 0;
+}
+
+// Step 1: the node countdown of this thread, and the clock and input polls
+// it triggers. Returns true when the search must stop.
+inline bool PollDue(SearchBlock* block, int ply) {
+  if (--block->node_countdown > 0) return false;
+  block->node_countdown = std::max(1, search.nodes_between_checks);
+  if (ShouldStopSearch(block, 0)) {
+    search.time_abort.store(1, std::memory_order_relaxed);
+    search.stop_search_now.store(1, std::memory_order_relaxed);
+    return true;
+  }
+  if (block->thread_number == 0) PollInputDuringSearch(block, ply);
+  return false;
+}
+
+// The tablebase value of the node for the side to move, adjusted to the ply;
+// returns 1 when the position was found.
+inline int ProbeTablebaseAtNode(SearchBlock* block, int ply, int wtm, int* value) {
+  const PlyStatus& status = block->ply_status[ply];
+  if (ply > search.deepening_depth || block->position.TotalAllPieces > search.tb_probe_limit ||
+      status.castle_rights[0] > 0 || status.castle_rights[1] > 0 ||
+      (!IsTactical(block->current_move[ply - 1]) && ply >= 3))
+    return 0;
+  CountStat(block, kCounterTbProbes);
+  int score;
+  if (!QueryTablebase(block, ply, wtm, &score)) return 0;
+  CountStat(block, kCounterTbHits);
+  if (score > kMateThreshold) {
+    score = score + 1 - ply;
+  } else if (score < -kMateThreshold) {
+    score = score + ply;
+  } else if (score == 0) {
+    int material = wtm ? block->position.material : -block->position.material;
+    score = search.draw_score_by_side[wtm] + (material > 0) - (material < 0);
+  }
+  *value = score;
+  return 1;
+}
+
+// Step 9: the null move. Returns true with *value when it fails high.
+inline bool NullMoveFailsHigh(SearchBlock* block, int beta, int wtm, int depth, int ply, int* value) {
+  const int opponent = Flip(wtm);
+  block->current_move[ply] = 0;
+  block->move_phase[ply] = kPhaseNullMove;
+  PlyStatus& next = block->ply_status[ply + 1];
+  next = block->ply_status[ply];
+  next.halfmove_clock = 0;
+  const uint64_t saved_key = block->position.hash_key;
+  if (next.ep_square) {
+    block->position.hash_key ^= en_passant_keys[next.ep_square];
+    next.ep_square = 0;
+  }
+  const int reduced_depth = depth - search_params.null_move_reduction;
+  int v;
+  if (reduced_depth <= 1)
+    v = -CaptureSearch(block, -beta, -beta + 1, opponent, ply + 1, 1);
+  else
+    v = -SearchNode(block, -beta, -beta + 1, opponent, reduced_depth - 1, ply + 1, 0);
+  block->position.hash_key = saved_key;  // the full key, en-passant part included
+  if (SearchStopped(block)) {
+    *value = 0;
+    return true;
+  }
+  if (v < beta) return false;
+  StoreTransposition(block, ply, depth, wtm, kBoundLower, v, block->tt_move[ply]);
+  *value = v;
+  return true;
+}
+
+// Searches the made move at the given depth and window (or the capture
+// search when too shallow).
+inline int SearchChild(SearchBlock* block, int alpha, int beta, int opponent, int depth, int ply) {
+  if (depth < 1) return -CaptureSearch(block, -beta, -alpha, opponent, ply + 1, 1);
+  return -SearchNode(block, -beta, -alpha, opponent, depth, ply + 1, 1);
+}
+
+}  // namespace
+
+int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
+  BoardPosition& pos = block->position;
+  const int opponent = Flip(wtm);
+  // Step 1: clock and input.
+  if (PollDue(block, ply)) return 0;
+  // Step 2: the deepest ply, and a move buffer with no room for this node.
+  if (ply >= kMaxPly || MoveBufferFull(block, ply)) return beta;
+  // Step 3: the position joins the search path's repetition list.
+  const int repetition_index = (ply - 1) / 2 + block->repetition_count[wtm];
+  if (repetition_index < 128) block->repetition_keys[wtm][repetition_index] = pos.hash_key;
+
+  const bool in_check = block->checked_at_ply[ply] != 0;
+  bool fifty_move_limit = false;
+  if (ply == 1) {
+    block->list_end[0] = block->move_buffer;
+    block->list_end[1] = block->move_buffer;
+  } else {
+    // Step 5: repetition and the fifty-move rule (in check, decided after
+    // the moves: a mate there is still a mate).
+    if (block->ply_status[ply].halfmove_clock >= 4) {
+      int draw = SearchDrawTest(block, ply, wtm);
+      fifty_move_limit = draw == 2;
+      if (draw == 1 || (draw == 2 && !in_check)) {
+        int value = search.draw_score_by_side[wtm];
+        if (value < beta) SetOneMoveLine(block, ply);
+        return value;
+      }
+    }
+    // Step 6: transposition table.
+    int value;
+    int probe = ProbeTransposition(block, ply, depth, wtm, alpha, beta, &value);
+    if (probe == kProbeCutoff) return value;
+    if (probe == kProbeAvoidNull) do_null = 0;
+    // Step 7: tablebases.
+    if (search.tb_probe_limit > 0 && ProbeTablebaseAtNode(block, ply, wtm, &value)) {
+      if (value < beta) SetOneMoveLine(block, ply, 2);
+      StoreTransposition(block, ply, kTablebaseDraft, wtm, kBoundExact, value, 0);
+      return value;
+    }
+    // Step 8.
+    block->checked_at_ply[ply + 1] = 0;
+    block->list_end[ply] = block->list_end[ply - 1];
+    // Step 9: null move.
+    if (do_null && beta == alpha + 1 && depth > 1 && !in_check && pos.counts[wtm][0] != 0 &&
+        NullMoveFailsHigh(block, beta, wtm, depth, ply, &value))
+      return value;
+  }
+  // Step 10.
+  block->next_status[ply].phase = kPhaseHashMove;
+
+  // Step 11: internal iterative deepening for a node of the root window
+  // without a move to try first.
+  if (depth >= 6 && block->tt_move[ply] == 0 && do_null && ply > 1 &&
+      ((ply & 1) ? (alpha == search.root_alpha && beta == search.root_beta)
+                 : (alpha == -search.root_beta && beta == -search.root_alpha))) {
+    const PvRecord saved_line = block->pv[ply];
+    block->current_move[ply] = 0;
+    int value = SearchNode(block, alpha, beta, wtm, depth - 2, ply, 1);
+    if (SearchStopped(block)) return 0;
+    if (value > alpha) {
+      if (value < beta && block->pv[ply - 1].pathl > ply)
+        block->tt_move[ply] = block->pv[ply - 1].moves[ply];
+      if (value >= beta) block->tt_move[ply] = block->current_move[ply];
+    }
+    block->list_end[ply] = block->list_end[ply - 1];
+    block->next_status[ply].phase = kPhaseHashMove;
+    block->pv[ply] = saved_line;
+  }
+
+  // Step 12: the moves.
+  const int original_alpha = alpha;
+  int t = beta;
+  int moves_searched = 0;
+  PackedMove best_move = 0;
+  const uint64_t start_nodes = block->node_count.load(std::memory_order_relaxed);
+  uint64_t root_move_start = 0;
+  for (;;) {
+    int phase = ply == 1     ? PickRootMove(block, block, wtm)
+                : in_check ? PickEvasion(block, ply, wtm)
+                           : PickMove(block, ply, wtm);
+    block->move_phase[ply] = uint8_t(phase);
+    if (phase == kPhaseNone) break;
+    CountNode(block);
+    if (ply == 1) root_move_start = block->node_count.load(std::memory_order_relaxed);
+    const PackedMove move = block->current_move[ply];
+    if (moves_searched == 0) best_move = move;
+    PlayMoveAtPly(block, ply, move, wtm);
+    // Legality: out of check every pseudo-legal move is tested; in check the
+    // evasions are legal, but a hash move must be tested as well.
+    if ((!in_check || phase == kPhaseHashMove) && KingAttacked(block, wtm)) {
+      TakeBackMove(block, ply, move, wtm);
+      continue;
+    }
+    // Check extension, for checks whose checking man cannot be won.
+    int ext = 0;
+    if (KingAttacked(block, opponent)) {
+      block->checked_at_ply[ply + 1] = 1;
+      if (ExchangeOnTarget(block, move, wtm) < 1) {
+        ext = search_params.check_extension;
+        CountStat(block, kCounterExtensions);
+      }
+    } else {
+      block->checked_at_ply[ply + 1] = 0;
+    }
+    // Late-move reduction and futility pruning of quiet moves.
+    if (phase == kPhaseRest && !in_check && ext == 0 && moves_searched > 0) {
+      if (!IsPassedPawnMove(block, move, wtm)) {
+        int r = moves_searched > 2 ? search_params.lmr_max_reduction : search_params.lmr_min_reduction;
+        r = std::min(r, depth - search_params.lmr_min_distance - 1);
+        if (r > 0) {
+          ext = -r;
+          CountStat(block, kCounterReduced);
+        }
+      }
+      if (ply > 1 && depth < search_params.prune_depth) {
+        const int margin = search_params.prune_margin[std::clamp(depth, 0, kPruneMarginEntries - 1)];
+        const int material = wtm ? pos.material : -pos.material;
+        if (material + margin <= alpha) {
+          CountStat(block, kCounterPruned);
+          TakeBackMove(block, ply, move, wtm);
+          continue;
+        }
+      }
+    }
+    // The search of the move: null window after the first, re-searched at
+    // full depth when a reduced move beats alpha, and with the full window
+    // when it lands inside it.
+    int value = SearchChild(block, alpha, t, opponent, depth - 1 + ext, ply);
+    if (value > alpha && ext < 0 && !SearchStopped(block))
+      value = SearchChild(block, alpha, t, opponent, depth - 1, ply);
+    if (SearchStopped(block)) {
+      TakeBackMove(block, ply, move, wtm);
+      return 0;
+    }
+    if (value > alpha && value < beta && moves_searched > 0) {
+      ext = std::max(ext, 0);
+      value = SearchChild(block, alpha, beta, opponent, depth - 1 + ext, ply);
+      if (SearchStopped(block)) {
+        TakeBackMove(block, ply, move, wtm);
+        return 0;
+      }
+    }
+    if (ply == 1) {
+      RootMoveEntry& entry = search.root_candidates[block->root_entry_index];
+      entry.nodes = block->node_count.load(std::memory_order_relaxed) - root_move_start;
+      if (value > alpha) {
+        RootMoveImproved(block, value, beta);
+        search.root_value = alpha;
+      } else {
+        search.root_value = alpha;
+      }
+    }
+    if (value >= beta) {
+      RememberKiller(block, ply, move);
+      TakeBackMove(block, ply, move, wtm);
+      StoreTransposition(block, ply, depth, wtm, kBoundLower, value, move);
+      CountStat(block, kCounterFailHigh);
+      if (moves_searched == 0) CountStat(block, kCounterFailHighFirst);
+      return value;
+    }
+    if (value > alpha) {
+      alpha = value;
+      if (ply == 1) search.root_value = alpha;
+    }
+    moves_searched++;
+    t = alpha + 1;
+    TakeBackMove(block, ply, move, wtm);
+
+    // Step 13: offer the remaining moves to idle threads.
+    if (thread_pool.idle_threads.load(std::memory_order_relaxed) > 0 &&
+        block->node_count.load(std::memory_order_relaxed) - start_nodes > uint64_t(settings.smpsn_nodes) &&
+        (ply > 1 || (settings.smproot_enabled == 1 && RootListEndTest(block)))) {
+      block->split_alpha = alpha;
+      block->split_value = alpha;
+      block->split_beta = beta;
+      block->split_wtm = wtm;
+      block->split_depth = depth;
+      block->split_ply = ply;
+      block->split_moves_done = moves_searched;
+      if (OfferSplit(block)) {
+        if (SearchStopped(block)) return 0;
+        if (block->thread_number == 0) PollInputDuringSearch(block, ply);
+        if (block->split_best_value > alpha) {
+          if (block->split_best_value >= beta) {
+            UpdateKillers(block, ply, block->split_best_move);
+            StoreTransposition(block, ply, depth, wtm, kBoundLower, block->split_best_value,
+                               block->split_best_move);
+            CountStat(block, kCounterFailHigh);
+            return block->split_best_value;
+          }
+          alpha = block->split_best_value;
+          break;
+        }
+      }
+    }
+  }
+
+  // Step 14: the end of the moves.
+  if (SearchStopped(block) || (ply == 1 && search.time_abort.load(std::memory_order_relaxed))) return 0;
+  if (moves_searched == 0) {
+    int value = KingAttacked(block, wtm) ? ply - kMateValue : search.draw_score_by_side[wtm];
+    if (alpha <= value && value < beta) SetOneMoveLine(block, ply);
+    return value;
+  }
+  if (fifty_move_limit) {
+    int value = search.draw_score_by_side[wtm];
+    if (value < beta) SetOneMoveLine(block, ply);
+    return value;
+  }
+  int bound = kBoundUpper;
+  PackedMove stored_move = best_move;
+  if (alpha != original_alpha) {
+    bound = kBoundExact;
+    stored_move = block->pv[ply].moves[ply];
+    BackUpLine(block, ply);
+    RememberKiller(block, ply, stored_move);
+  }
+  StoreTransposition(block, ply, depth, wtm, bound, alpha, stored_move);
+  return alpha;
+}
+
+int RootListEndTest(SearchBlock*) {
+  const int count = search.root_candidate_count;
+  int handed_out = 0;
+  while (handed_out < count && (search.root_candidates[handed_out].flags & kRootHandedOut)) handed_out++;
+  if (handed_out < count && (search.root_candidates[handed_out].flags & kRootMarkSplit)) return 0;
+  return search.root_value >= search.iteration_score - 33 || handed_out > count / 3;
+}
