@@ -52,10 +52,14 @@ int CommandInput(SearchBlock*) {
 
 // "exit": leaves an input file and drops what was read ahead from it. The
 // analyze loop reads "exit" itself.
+// What was read ahead from standard input stays: those are lines the user
+// or the interface has already sent.
 int CommandExit(SearchBlock*) {
   if (modes.analyzing) return kCommandNotCommand;
-  SetInputStream(nullptr);
-  ClearInputBuffer();
+  if (!ReadingStandardInput()) {
+    SetInputStream(nullptr);
+    ClearInputBuffer();
+  }
   LevelPrint(kPrintGeneral, "\n");
   return kCommandDone;
 }

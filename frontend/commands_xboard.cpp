@@ -472,24 +472,28 @@ int CommandResult(SearchBlock*) {
   return kCommandDone;
 }
 
-// "memory <MiB>": the interface's total for the hash tables. The largest
-// power of two goes to the transposition table and the largest power of
-// two of the rest (1 MiB or more) to the pawn table. Sizes are passed in
-// MiB so that totals of many GiB reach "hash" whole.
+void SplitMemoryTotal(int64_t megabytes, int64_t* hash_megabytes, int64_t* pawn_megabytes) {
+  if (megabytes < 0) megabytes = 0;
+  // A 32-bit program cannot address more.
+  if (sizeof(TableSize) < 8 && megabytes > 2047) megabytes = 2047;
+  int64_t hash = 0;
+  while (megabytes > 0 && hash * 2 <= megabytes) hash = hash ? hash * 2 : 1;
+  int64_t rest = megabytes - hash;
+  int64_t pawn = 0;
+  while (rest > 0 && pawn * 2 <= rest) pawn = pawn ? pawn * 2 : 1;
+  *hash_megabytes = hash;
+  *pawn_megabytes = pawn;
+}
+
+// "memory <MiB>": the interface's total for the hash tables. Sizes are
+// passed on in MiB so that totals of many GiB reach "hash" whole.
 int CommandMemory(SearchBlock* block) {
   if (input.token_count < 2) {
     printf("usage:  memory <size>\n");
     return kCommandDone;
   }
-  int64_t megabytes = TextToInt(input.tokens[1]);
-  if (megabytes < 0) megabytes = 0;
-  // A 32-bit program cannot address more.
-  if (sizeof(TableSize) < 8 && megabytes > 2047) megabytes = 2047;
-  int64_t hash_megabytes = 0;
-  while (megabytes > 0 && hash_megabytes * 2 <= megabytes) hash_megabytes = hash_megabytes ? hash_megabytes * 2 : 1;
-  int64_t rest = megabytes - hash_megabytes;
-  int64_t pawn_megabytes = 0;
-  while (rest > 0 && pawn_megabytes * 2 <= rest) pawn_megabytes = pawn_megabytes ? pawn_megabytes * 2 : 1;
+  int64_t hash_megabytes, pawn_megabytes;
+  SplitMemoryTotal(TextToInt(input.tokens[1]), &hash_megabytes, &pawn_megabytes);
   char line[64];
   snprintf(line, sizeof line, "hash %lldM\n", (long long)hash_megabytes);
   InterpretLine(block, line);

@@ -76,7 +76,7 @@ TEST(StartupPasses, AnArgumentThatIsExactlyCIsNotRun) {
 
 TEST(InputLines, OverlongLineIsDroppedAndInputGoesOn) {
   std::string text = std::string(10000, 'q') + "\nsd 4\n" + std::string(700 * 2, ' ') + "\n";
-  for (int i = 0; i < 600; i++) text += "x ";
+  for (int i = 0; i < 600; i++) text += "zz ";
   text += "\nsd 6\n";
   ProgramRun run = RunZabrel(text);
   EXPECT_EQ(run.exit_status, 0);
