@@ -51,11 +51,13 @@ int CommandInput(SearchBlock*) {
 }
 
 // "exit": leaves an input file and drops what was read ahead from it. The
-// analyze loop reads "exit" itself.
-// What was read ahead from standard input stays: those are lines the user
-// or the interface has already sent.
+// analyze loop reads "exit" itself. The "exit" that ends a personality file
+// ends only that file, which its loader reads on its own. What was read
+// ahead from standard input stays: those are lines the user or the
+// interface has already sent.
 int CommandExit(SearchBlock*) {
   if (modes.analyzing) return kCommandNotCommand;
+  if (modes.loading_personality) return kCommandDone;
   if (!ReadingStandardInput()) {
     SetInputStream(nullptr);
     ClearInputBuffer();
