@@ -12,6 +12,9 @@ namespace {
 constexpr const char* kCleanDebug =
     "Version: xboard 4.9.1 + zabrel ()\n"
     "StartChildProcess (dir=\".\") zabrel\n"
+    "202 <first : \n"
+    "202 <first : Zabrel v23.4 ZV (1 cpus)\n"
+    "202 <first : White(1): \n"
     "203 >first : xboard\n"
     "protover 2\n"
     "204 <first : feature ping=1 setboard=1 san=1 time=1 draw=1\n"

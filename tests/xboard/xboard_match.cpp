@@ -199,6 +199,9 @@ std::vector<std::string> DebugLogFaults(const std::string& debug_text, bool chec
   static const std::regex from_engine(R"(^\d+ <(first |second): ?(.*)$)");
   static const std::regex to_engine(R"(^\d+ >(first |second): ?(.*)$)");
   std::vector<std::string> faults;
+  // What an engine prints before it answers "protover" (a banner, a
+  // prompt) is no part of the conversation yet.
+  bool talking[2] = {false, false};
   std::istringstream lines(debug_text);
   std::string line;
   while (std::getline(lines, line)) {
@@ -206,7 +209,10 @@ std::vector<std::string> DebugLogFaults(const std::string& debug_text, bool chec
     std::smatch parts;
     if (std::regex_match(line, parts, from_engine)) {
       bool first = parts[1] == "first ";
-      if ((first ? check_first : check_second) && !IsProtocolLine(parts[2])) {
+      std::string text = parts[2];
+      if (text.rfind("feature ", 0) == 0) talking[first ? 0 : 1] = true;
+      if (!talking[first ? 0 : 1]) continue;
+      if ((first ? check_first : check_second) && !IsProtocolLine(text)) {
         faults.push_back("not a protocol line: " + line);
       }
       continue;
