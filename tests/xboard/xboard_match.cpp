@@ -286,7 +286,9 @@ std::string PgnReplayFaults(const std::string& pgn_path, int expected_games) {
   int status = WaitForChild(StartChild(check), std::chrono::steady_clock::now() + std::chrono::seconds(60),
                             &timed_out);
   std::string report = ReadWholeFile(report_path);
-  std::string expected = std::to_string(expected_games) + " games matched out of " + std::to_string(expected_games);
+  // "1 game matched out of 1.", "2 games matched out of 2."
+  std::string expected = std::to_string(expected_games) + (expected_games == 1 ? " game" : " games") +
+                         " matched out of " + std::to_string(expected_games) + ".";
   if (status == 127) return "pgn-extract could not be started";
   if (timed_out || !Contains(report, expected.c_str()) || Contains(report, "Failed") ||
       Contains(report, "Unknown move")) {
