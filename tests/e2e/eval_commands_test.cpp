@@ -1,11 +1,48 @@
 // The "score" and "evtest" commands seen from the console.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "run_program.h"
 
 namespace {
+
+// The placement of a FEN line as 64 characters, a8 first ('.' empty).
+std::string Squares(const std::string& fen_line) {
+  std::string placement = fen_line.substr(0, fen_line.find(' '));
+  std::string squares;
+  for (char c : placement) {
+    if (c == '/') continue;
+    if (c >= '1' && c <= '8')
+      squares.append(size_t(c - '0'), '.');
+    else
+      squares += c;
+  }
+  return squares;
+}
+
+char At(const std::string& squares, const char* name, bool mirrored) {
+  int file = name[0] - 'a', rank = name[1] - '1';
+  if (mirrored) file = 7 - file;
+  return squares[size_t((7 - rank) * 8 + file)];
+}
+
+// The one-winged development rule: a d4 pawn without an e4 pawn and the
+// c-pawn shut in behind a minor piece on c3 (for black d5, e5, c7, c6),
+// in the position or in its mirror image.
+bool HasBlockedCPawn(const std::string& fen_line) {
+  std::string s = Squares(fen_line);
+  for (bool mirrored : {false, true}) {
+    if (At(s, "d4", mirrored) == 'P' && At(s, "e4", mirrored) != 'P' && At(s, "c2", mirrored) == 'P' &&
+        (At(s, "c3", mirrored) == 'N' || At(s, "c3", mirrored) == 'B'))
+      return true;
+    if (At(s, "d5", mirrored) == 'p' && At(s, "e5", mirrored) != 'p' && At(s, "c7", mirrored) == 'p' &&
+        (At(s, "c6", mirrored) == 'n' || At(s, "c6", mirrored) == 'b'))
+      return true;
+  }
+  return false;
+}
 
 TEST(ScoreCommand, PrintsEveryTermAndTheTotal) {
   ProgramRun run = RunZabrel("score\nquit\n");
@@ -41,6 +78,23 @@ TEST(EvtestCommand, PrintsOnlyPositionsThatScoreDifferently) {
       << run.output;
   EXPECT_NE(run.output.find("id=\"c-pawn\"  wtm=1  score=77  88 (flop)  88 (flip)  77 (flop)\n"), std::string::npos)
       << run.output;
+}
+
+// Over the whole Win at Chess suite, the only positions reported are those
+// of the one-winged rule.
+TEST(EvtestCommand, WinAtChessDiffersOnlyByTheBlockedCPawn) {
+  ProgramRun run = RunZabrel("evtest " + std::string(ZABREL_TESTDATA) + "/epd/wac.epd\nquit\n");
+  if (run.output.find("\"flop\" is not available yet") != std::string::npos)
+    GTEST_SKIP() << "flip and flop are not built yet";
+  std::istringstream lines(run.output);
+  int reported = 0;
+  for (std::string line; std::getline(lines, line);) {
+    size_t at = line.find("FEN = ");
+    if (at == std::string::npos) continue;
+    reported++;
+    EXPECT_TRUE(HasBlockedCPawn(line.substr(at + 6))) << line;
+  }
+  EXPECT_GT(reported, 0) << run.output;
 }
 
 }  // namespace
