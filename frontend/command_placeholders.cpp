@@ -22,8 +22,6 @@ int NotAvailableYet() {
 }  // namespace
 
 // Handlers of other subsystems.
-void CommandAnalyze(SearchBlock*) { NotAvailableYet(); }
-void CommandEdit(SearchBlock*) { NotAvailableYet(); }
 void CommandAnnotate() { NotAvailableYet(); }
 void CommandBook(SearchBlock*, int, char**) { NotAvailableYet(); }
 int GlueIsCommand(const char*) { return 0; }
