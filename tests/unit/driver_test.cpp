@@ -23,39 +23,15 @@
 #include "engine/search_state.h"
 #include "engine/threads.h"
 #include "eval/eval.h"
-#include "frontend/alloc.h"
 #include "frontend/settings.h"
 #include "test_support.h"
 
 namespace {
 
-// The engine as start-up leaves it, without log files or books.
-void SetUpEngineForSearch() {
-  static bool ready = false;
-  if (ready) return;
-  BuildEngineTablesForTests();
-  SetUpThreadAttributes();
-  SearchBlock* root = nullptr;
-  AlignedMalloc(&root, 2048, sizeof(SearchBlock));
-  ASSERT_NE(root, nullptr);
-  ClearSplitBlock(root);
-  root->in_use = 1;
-  root->split_ply = 1;
-  thread_pool.split_blocks[0] = root;
-  ResetToStartPosition(root);
-  ClearKillersAndRepetitions();
-  root->list_end[0] = root->list_end[1] = root->move_buffer;
-  AllocateHashTables();
-  ASSERT_EQ(AllocateThreadBlocks(0), 1);
-  WipeHashTables();
-  BuildKingSafetyTable();
-  ready = true;
-}
-
 class SearchDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetUpEngineForSearch();
+    PrepareSearchForTests();
     saved_clocks_ = clocks;
     saved_mask_ = settings.display_mask;
     settings.display_mask = 0;
