@@ -2,7 +2,7 @@
 #               make test  (build both programs and run every test)
 JOBS ?= $(shell nproc)
 BUILD_DEPS = cmake g++ g++-multilib googletest libgtest-dev
-TEST_DEPS =
+TEST_DEPS = xboard xvfb fairymax pgn-extract
 BENCH_DEPS = libbenchmark-dev
 
 .PHONY: run test deps build build-i386 build-asan test-x64 test-i386 test-asan test-long bench clean
