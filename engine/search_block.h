@@ -74,6 +74,10 @@ struct SearchBlock {
   int32_t king_pressure[2];
   int32_t can_attack_king[2];
   int32_t mg_total, eg_total;
+  // The evaluation caches above hold values of this epoch (see
+  // RefreshEvalCaches); the skill setting's time burn works on these words.
+  uint32_t eval_cache_epoch;
+  uint64_t skill_burn_words[10];
   int32_t root_entry_index;
   int32_t node_countdown;  // nodes until the next clock and input check (per thread)
   SpinLock block_lock;

@@ -3,6 +3,7 @@
 // are already right; each says at the console that it does nothing yet.
 // The owner of a handler deletes its placeholder here.
 #include <cstdio>
+#include <cstring>
 
 #include "epd/epd.h"
 #include "frontend/commands.h"
@@ -21,8 +22,6 @@ int NotAvailableYet() {
 }  // namespace
 
 // Handlers of other subsystems.
-void CommandEvtest(SearchBlock*, const char*) { NotAvailableYet(); }
-void CommandScore(SearchBlock*) { NotAvailableYet(); }
 void CommandAnalyze(SearchBlock*) { NotAvailableYet(); }
 void CommandEdit(SearchBlock*) { NotAvailableYet(); }
 void CommandAnnotate() { NotAvailableYet(); }
@@ -72,10 +71,13 @@ int CommandReset(SearchBlock*) {
 }
 
 
+// "savepos *", which every position set-up runs, stays quiet.
+int CommandSavepos(SearchBlock*) {
+  if (strcmp(input.tokens[1], "*") == 0) return kCommandDone;
+  return NotAvailableYet();
+}
+
 // Words whose handlers do nothing yet.
-int CommandSetboard(SearchBlock*) { return NotAvailableYet(); }
-int CommandFenLine(SearchBlock*) { return NotAvailableYet(); }
-int CommandPerft(SearchBlock*) { return NotAvailableYet(); }
 int CommandAdaptive(SearchBlock*) { return NotAvailableYet(); }
 int CommandAlarm(SearchBlock*) { return NotAvailableYet(); }
 int CommandBatch(SearchBlock*) { return NotAvailableYet(); }
@@ -134,7 +136,6 @@ int CommandRemove(SearchBlock*) { return NotAvailableYet(); }
 int CommandResign(SearchBlock*) { return NotAvailableYet(); }
 int CommandResult(SearchBlock*) { return NotAvailableYet(); }
 int CommandSavegame(SearchBlock*) { return NotAvailableYet(); }
-int CommandSavepos(SearchBlock*) { return NotAvailableYet(); }
 int CommandSearch(SearchBlock*) { return NotAvailableYet(); }
 int CommandSettc(SearchBlock*) { return NotAvailableYet(); }
 int CommandShow(SearchBlock*) { return NotAvailableYet(); }

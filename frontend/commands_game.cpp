@@ -45,9 +45,12 @@ int CommandInput(SearchBlock*) {
 }
 
 // "exit": leaves an input file and drops what was read ahead from it. The
-// analyze loop reads "exit" itself.
+// analyze loop reads "exit" itself. The "exit" that ends a personality file
+// ends only that file, which its loader reads on its own: it must not
+// close the input file or drop the lines read ahead from the console.
 int CommandExit(SearchBlock*) {
   if (modes.analyzing) return kCommandNotCommand;
+  if (modes.loading_personality) return kCommandDone;
   SetInputStream(nullptr);
   ClearInputBuffer();
   LevelPrint(kPrintGeneral, "\n");

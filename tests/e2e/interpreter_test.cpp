@@ -75,9 +75,10 @@ TEST(StartupPasses, AnArgumentThatIsExactlyCIsNotRun) {
 }
 
 TEST(InputLines, OverlongLineIsDroppedAndInputGoesOn) {
-  std::string text = std::string(10000, 'q') + "\nsd 4\n" + std::string(700 * 2, ' ') + "\n";
-  for (int i = 0; i < 600; i++) text += "x ";
-  text += "\nsd 6\n";
+  // A line of 10,000 characters, then one of 600 tokens.
+  std::string text = std::string(10000, 'q') + "\nsd 4\nsd 6";
+  for (int i = 0; i < 600; i++) text += " x";
+  text += "\n";
   ProgramRun run = RunZabrel(text);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.output.find("ERROR  input line longer than"), std::string::npos) << run.output;

@@ -3,6 +3,9 @@
 #include "engine/attacks.h"
 #include "engine/bitboards.h"
 #include "engine/keys.h"
+#include "engine/position.h"
+#include "engine/threads.h"
+#include "frontend/settings.h"
 
 void BuildEngineTablesForTests() {
   static bool built = false;
@@ -16,3 +19,17 @@ void BuildEngineTablesForTests() {
 }
 
 std::string TestDataPath(const std::string& relative) { return std::string(ZABREL_TESTDATA) + "/" + relative; }
+
+SearchBlock* FreshRootBlock() {
+  BuildEngineTablesForTests();
+  if (!thread_pool.split_blocks[0]) thread_pool.split_blocks[0] = new SearchBlock();
+  SearchBlock* block = thread_pool.split_blocks[0];
+  ClearSplitBlock(block);
+  block->list_end[0] = block->list_end[1] = block->move_buffer;
+  game.start_fen[0] = 0;
+  ResetToStartPosition(block);
+  ClearKillersAndRepetitions();
+  return block;
+}
+
+int SetUpFen(SearchBlock* block, const char* fen) { return ParseFenText(block, fen, 0); }

@@ -1,10 +1,21 @@
-// Shared set-up for unit tests: the engine's tables built once.
+// Shared set-up for unit tests: the engine's tables built once, and a root
+// search block with positions set up from FEN text.
 #pragma once
 
 #include <string>
+
+#include "engine/search_block.h"
 
 // Builds the bit, slider and key tables (idempotent).
 void BuildEngineTablesForTests();
 
 // Path of a file under the test data folder.
 std::string TestDataPath(const std::string& relative);
+
+// The root search block, cleared and set to the normal initial position
+// (tables built, game.start_fen emptied). Every call returns the same block.
+SearchBlock* FreshRootBlock();
+
+// Sets `block` from FEN text (fields separated by blanks or ';'); returns
+// the status of ParseFen (0 accepted). Messages are printed as usual.
+int SetUpFen(SearchBlock* block, const char* fen);

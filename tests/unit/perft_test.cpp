@@ -1,0 +1,93 @@
+// Perft counts against published figures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/perft.h"
+#include "frontend/settings.h"
+#include "test_support.h"
+
+namespace {
+
+struct PerftCase {
+  std::string fen;
+  int depth;
+  uint64_t leaves;
+};
+
+uint64_t Perft(const char* fen, int depth) {
+  SearchBlock* block = FreshRootBlock();
+  EXPECT_EQ(SetUpFen(block, fen), 0) << fen;
+  block->ply_status[1] = block->ply_status[0];
+  perft_total = 0;
+  PerftCount(block, 1, depth, game.wtm);
+  return perft_total;
+}
+
+// Reads "FEN; D1 n; D2 n; ..." lines and keeps, per position, the deepest
+// count that lies in [min_leaves, max_leaves] (or the deepest below
+// max_leaves when min_leaves is 0).
+std::vector<PerftCase> LoadPerftCases(const char* file, uint64_t min_leaves, uint64_t max_leaves) {
+  std::vector<PerftCase> cases;
+  std::ifstream in(TestDataPath(file));
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t semicolon = line.find(';');
+    if (semicolon == std::string::npos) continue;
+    PerftCase best{line.substr(0, semicolon), 0, 0};
+    for (size_t at = line.find(" D", semicolon); at != std::string::npos; at = line.find(" D", at + 2)) {
+      int depth = atoi(line.c_str() + at + 2);
+      size_t space = line.find(' ', at + 2);
+      if (space == std::string::npos) break;
+      uint64_t leaves = strtoull(line.c_str() + space + 1, nullptr, 10);
+      if (leaves <= max_leaves && leaves >= min_leaves && depth > best.depth) best = {best.fen, depth, leaves};
+    }
+    if (best.depth > 0) cases.push_back(best);
+  }
+  return cases;
+}
+
+class PerftSuite : public ::testing::TestWithParam<PerftCase> {};
+
+TEST_P(PerftSuite, MatchesPublishedCount) {
+  const PerftCase& c = GetParam();
+  EXPECT_EQ(Perft(c.fen.c_str(), c.depth), c.leaves) << c.fen << " depth " << c.depth;
+}
+
+INSTANTIATE_TEST_SUITE_P(PerftEpd, PerftSuite, ::testing::ValuesIn(LoadPerftCases("epd/perft.epd", 0, 1500000)));
+
+class LongPerftSuite : public ::testing::TestWithParam<PerftCase> {};
+
+TEST_P(LongPerftSuite, MatchesPublishedCount) {
+  const PerftCase& c = GetParam();
+  EXPECT_EQ(Perft(c.fen.c_str(), c.depth), c.leaves) << c.fen << " depth " << c.depth;
+}
+
+INSTANTIATE_TEST_SUITE_P(LongPerftEpd, LongPerftSuite,
+                         ::testing::ValuesIn(LoadPerftCases("epd/perft.epd", 1500001, 200000000)));
+INSTANTIATE_TEST_SUITE_P(LongPerftMarcel, LongPerftSuite,
+                         ::testing::ValuesIn(LoadPerftCases("epd/perft-marcel.epd", 0, 20000000)));
+
+TEST(Perft, InitialPositionToDepthFive) {
+  const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+  const uint64_t published[] = {20, 400, 8902, 197281, 4865609};
+  for (int depth = 1; depth <= 5; depth++) EXPECT_EQ(Perft(start, depth), published[depth - 1]) << depth;
+}
+
+TEST(Perft, CastlingAndPromotionPositionToDepthFour) {
+  const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+  const uint64_t published[] = {48, 2039, 97862, 4085603};
+  for (int depth = 1; depth <= 4; depth++) EXPECT_EQ(Perft(fen, depth), published[depth - 1]) << depth;
+}
+
+TEST(LongPerft, InitialPositionDepthSixAndKiwipeteDepthFive) {
+  EXPECT_EQ(Perft("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 6), 119060324u);
+  EXPECT_EQ(Perft("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 5), 193690690u);
+}
+
+}  // namespace
