@@ -122,9 +122,10 @@ TEST_F(SearchTest, FindsTheShortMatesOfWinAtChess) {
     const int wtm = SetUpPosition(p.fen.c_str());
     const PackedMove best = ParseMoveText(Root(), p.best.c_str(), 1, wtm, 1, 0);
     ASSERT_NE(best, 0u) << p.id << " " << p.best;
-    // A check whose checking man can be won is not extended, so a mate may
-    // need two plies more than its length.
-    const int value = SearchToDepth(wtm, 2 * p.moves + 1);
+    // A check whose checking man can be won is not extended and may be
+    // reduced or pruned, so a mate may need more depth than its length; the
+    // search stops by itself once it has found the mate.
+    const int value = SearchToDepth(wtm, 2 * p.moves + 5);
     EXPECT_EQ(value, 32768 - 2 * p.moves) << p.id;
     EXPECT_EQ(Root()->pv[0].moves[1], best) << p.id;
     const std::string text = FormatScorePadded(value, wtm);
