@@ -20,9 +20,9 @@ constexpr int kRepetitionGameLimit = 96;
 
 // Makes `move` for `side`: reads ply_status[ply], writes ply_status[ply + 1]
 // and the saved keys of ply. No legality test.
-void PlayMoveAtPly(SearchBlock* block, int ply, PackedMove move, int side);
+inline void PlayMoveAtPly(SearchBlock* block, int ply, PackedMove move, int side);
 // Exact inverse of PlayMoveAtPly with the same arguments.
-void TakeBackMove(SearchBlock* block, int ply, PackedMove move, int side);
+inline void TakeBackMove(SearchBlock* block, int ply, PackedMove move, int side);
 // Makes a game move on the root block and keeps the game's repetition list.
 void PlayMoveAtRoot(SearchBlock* block, PackedMove move, int side);
 
@@ -48,3 +48,5 @@ int SearchDrawTest(const SearchBlock* block, int ply, int side);
 // 1 when `move` is a legal move of side in the block's position with the
 // irreversible state of ply_status[ply], else 0 (uses the scratch ply 65).
 int IsLegalRootMove(SearchBlock* block, int ply, int side, PackedMove move);
+
+#include "engine/makemove_inline.h"

@@ -48,6 +48,56 @@ TEST_F(EvalTerms, IsolatedPawnsOnOneFilePayNoDoubledPenalty) {
   EXPECT_EQ(b()->pawn_entry.pawnless_files, 0xff & ~(1 << 4));
 }
 
+TEST_F(EvalTerms, WeakAndCandidatePawns) {
+  struct Case {
+    const char* fen;
+    int mg, eg;
+    int passers, candidates;  // white's files
+  };
+  const Case cases[] = {
+      // d3 cannot advance past c5's guard of d4 and has no pawn to come
+      // up beside it: weak (8, 18) on a file without an enemy pawn (4 more).
+      // e4 is a passer; c5 is isolated on a half-open file.
+      // White: d3 10 - 8 - 4 + 4 duo / 10 - 18 + 8; e4 13 + 4 / 13 + 8.
+      // Black: c5 3 - 18 - 9 / 3 - 21 - 10.
+      {"4k3/8/8/2p5/4P3/3P4/8/4K3 w - -", (2 + 17) - (3 - 27), (0 + 21) - (3 - 31), 1 << 4, 0},
+      // c4 on a half-open file, its helper d4 against the single d6 pawn:
+      // a candidate (8, 16 on the fourth rank).
+      // White: c4 3 + 4 + 8 / 3 + 8 + 16; d4 13 + 4 / 13 + 8.
+      // Black: d6 10 - 18 / 10 - 21 (isolated; the d-file has a white pawn).
+      {"4k3/8/3p4/8/2PP4/8/8/4K3 w - -", (15 + 17) - (10 - 18), (27 + 21) - (10 - 21), 0, 1 << 2},
+      // e6 blocked by e7 with f5 behind it to break through: a hidden
+      // passer (0, 40). f5 is weak (f6 is guarded by e7).
+      // White: e6 30 + 4 / 30 + 8 + 40; f5 6 - 8 - 4 + 4 / 6 - 18 + 8.
+      // Black: e7 -12 - 18 / -12 - 21.
+      {"4k3/4p3/4P3/5P2/8/8/8/4K3 w - -", (34 - 2) - (-30), (78 - 4) - (-33), 0, 0},
+  };
+  for (const Case& c : cases) {
+    Load(c.fen);
+    const PawnStructureEntry& e = b()->pawn_entry;
+    EXPECT_EQ(e.pawn_mg, c.mg) << c.fen;
+    EXPECT_EQ(e.pawn_eg, c.eg) << c.fen;
+    EXPECT_EQ(e.passer_files[kWhite], c.passers) << c.fen;
+    EXPECT_EQ(e.candidate_files[kWhite], c.candidates) << c.fen;
+  }
+}
+
+TEST_F(EvalTerms, ShelterOfEachWing) {
+  // White f2, g2, h2 and a black pawn storming on g4.
+  Load("4k3/8/8/8/6p1/8/5PPP/4K3 w - -");
+  const PawnStructureEntry& e = b()->pawn_entry;
+  // White: open files a-e 6 5 4 4 4; f and h: own pawn at home 0 plus
+  // half of the half-open value (3 / 2, 4 / 2); g: storm from the fourth
+  // rank 2.
+  EXPECT_EQ(e.shelter_abc[kWhite], 6 + 5 + 4);
+  EXPECT_EQ(e.shelter_cde[kWhite], 4 + 4 + 4);
+  EXPECT_EQ(e.shelter_def[kWhite], 4 + 4 + 1);
+  EXPECT_EQ(e.shelter_fgh[kWhite], 1 + 2 + 2);
+  // Black: no pawns of its own on f and h (3, 4); on g its own pawn has
+  // left its second and third ranks (2); white's pawns at home storm 0.
+  EXPECT_EQ(e.shelter_fgh[kBlack], 3 + 2 + 4);
+}
+
 TEST_F(EvalTerms, PassedPawnPathAndNeighbours) {
   struct Case {
     const char* fen;
@@ -84,6 +134,8 @@ TEST_F(EvalTerms, PawnRacesCountMovesToPromotion) {
       {"8/8/8/8/8/1P6/7k/K7 w - -", 525 + 50 - 10 * 5},   // b3: d = 5
       {"8/8/8/8/1P6/8/7k/K7 w - -", 525 + 50 - 10 * 4},   // b4: d = 4
       {"7K/7p/8/8/8/8/P7/k7 w - -", 0},                   // equal runners: no bonus
+      {"8/8/8/3K4/8/3P4/8/7k w - -", 525},                // king two ranks ahead, closer
+      {"7K/8/3p4/8/3k4/8/8/8 b - -", -525},               // the same for black
   };
   for (const Case& c : cases) {
     int wtm = Load(c.fen);

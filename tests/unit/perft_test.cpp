@@ -10,6 +10,7 @@
 
 #include "engine/perft.h"
 #include "frontend/settings.h"
+#include "board_walk.h"
 #include "test_support.h"
 
 namespace {
@@ -19,6 +20,8 @@ struct PerftCase {
   int depth;
   uint64_t leaves;
 };
+
+void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.fen << " depth " << c.depth; }
 
 uint64_t Perft(const char* fen, int depth) {
   SearchBlock* block = FreshRootBlock();
@@ -88,6 +91,33 @@ TEST(Perft, CastlingAndPromotionPositionToDepthFour) {
 TEST(LongPerft, InitialPositionDepthSixAndKiwipeteDepthFive) {
   EXPECT_EQ(Perft("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 6), 119060324u);
   EXPECT_EQ(Perft("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 5), 193690690u);
+}
+
+}  // namespace
+
+namespace {
+
+// A count that makes every move and tests the king after every one.
+uint64_t PlainCount(SearchBlock* block, int depth, int side) {
+  uint64_t leaves = 0;
+  WalkLegalTree(block, depth, side, [&](SearchBlock*, int ply, int) { leaves += ply == depth + 1; });
+  return leaves;
+}
+
+// Positions where a move of a man that is not on an open line from the king
+// still exposes it: the en-passant victim stands between king and rook.
+TEST(Perft, AgreesWithAPlainCountOnExposedKings) {
+  const char* fens[] = {"8/8/8/8/k1p4R/8/1P6/4K3 w - -", "8/8/8/8/R4p1k/8/6P1/4K3 w - -",
+                        "4k3/8/8/8/8/8/5p2/K3b3 b - -", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"};
+  for (const char* fen : fens) {
+    for (int depth = 1; depth <= 3; depth++) {
+      SearchBlock* block = FreshRootBlock();
+      ASSERT_EQ(SetUpFen(block, fen), 0) << fen;
+      int side = game.wtm;
+      uint64_t plain = PlainCount(block, depth, side);
+      EXPECT_EQ(Perft(fen, depth), plain) << fen << " depth " << depth;
+    }
+  }
 }
 
 }  // namespace
