@@ -1,5 +1,9 @@
-// Input during a search. Until the search's input handling is in place,
-// pending input waits for the search to end.
+// Input during a search: the main thread's node countdown looks at pending
+// input; helper threads never read it.
 #include "engine/search.h"
+#include "frontend/search_input.h"
 
-void PollInputDuringSearch(SearchBlock*, int) {}
+void PollInputDuringSearch(SearchBlock* block, int ply) {
+  if (block->thread_number != 0) return;
+  if (InputPending()) HandleInputWhileSearching(ply);
+}

@@ -203,5 +203,7 @@ void ResetForNextGame(int at_startup) {
   root->node_count = 0;
   game_flow.resign_count = game_flow.draw_count = 0;
   clocks.usage_percent = 0;
+  search.predicted_count = 0;
   search.best_move_depth = 0;
+  search.pv_text[0] = 0;
 }

@@ -1,37 +1,413 @@
-// The main loop, for now without games: each line is run as a command. The
-// end of standard input runs "end"; the end of an "input" file returns to
-// standard input.
-#include <cstdio>
+// The main loop: read a line, run it as a command or make it as the
+// opponent's move, then search and play the program's move with its
+// announcements, clocks, game-file record, claims and result lines.
+#include <cstdlib>
+#include <cstring>
 
+#include "book/learn.h"
+#include "engine/display.h"
+#include "engine/driver.h"
+#include "engine/makemove.h"
+#include "engine/movegen.h"
+#include "engine/movetext.h"
+#include "engine/output.h"
 #include "engine/print.h"
+#include "engine/search_state.h"
 #include "engine/threads.h"
+#include "engine/timecontrol.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
+#include "frontend/ponder.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
 
+namespace {
+
+// Where an iteration of the loop begins.
+enum class Entry {
+  kAfterMove,     // the full iteration: a move was just made
+  kAfterCommand,  // a command ran; a finished ponder search stays kept
+  kAfterDrop,     // a command dropped the kept ponder search
+};
+
+const char* SideName(int wtm) { return wtm ? "White" : "Black"; }
+
+void RunLine(const char* line) { InterpretLine(RootBlock(), line); }
+
+// Flips the side to move after a move at the root.
+void AdvanceSideToMove() {
+  game.wtm = Flip(game.wtm);
+  if (game.wtm) game.move_number++;
+  startup.game_has_moves = 1;
+}
+
+int RepetitionsOfCurrentPosition(SearchBlock* root, int side) {
+  int stored = root->repetition_count[side];
+  if (stored > 128) stored = 128;
+  int count = 0;
+  for (int i = 0; i < stored; i++) count += root->repetition_keys[side][i] == root->position.hash_key;
+  return count;
+}
+
+void ClaimInsufficientMaterial(SearchBlock* root, const char* after) {
+  if (DrawByMaterialTest(root, game_flow.last_search_value) != 2) return;
+  LevelPrint(kPrintGeneral, "I claim a draw due to insufficient material%s.\n", after);
+  if (settings.xboard_mode) LevelPrint(kPrintAlways, "1/2-1/2 {Insufficient material}\n");
+}
+
+void ClaimAfterOpponentMove(SearchBlock* root) {
+  int claim = DrawClaimTest(root, game.wtm);
+  if (claim == 1) {
+    LevelPrint(kPrintGeneral, "I claim a draw by 3-fold repetition.\n");
+    if (settings.xboard_mode) LevelPrint(kPrintAlways, "1/2-1/2 {Drawn by 3-fold repetition}\n");
+  } else if (claim == 2) {
+    LevelPrint(kPrintGeneral, "I claim a draw by the 50 move rule.\n");
+    if (settings.xboard_mode) LevelPrint(kPrintAlways, "1/2-1/2 {Drawn by 50-move rule}\n");
+  }
+  // A kept ponder search cannot know that the game is drawn now.
+  if (claim) game_flow.ponder_search_value = search.draw_score_by_side[game.wtm];
+  ClaimInsufficientMaterial(root, "");
+}
+
+void ClaimAfterOwnMove(SearchBlock* root) {
+  if (root->ply_status[0].halfmove_clock >= 100 && game_flow.last_search_value < kClaimMateCeiling) {
+    LevelPrint(kPrintGeneral, "I claim a draw by the 50 move rule after my move.\n");
+    if (settings.xboard_mode) LevelPrint(kPrintAlways, "1/2-1/2 {Drawn by 50-move rule}\n");
+  } else if (RepetitionsOfCurrentPosition(root, game.wtm) == 2) {
+    LevelPrint(kPrintGeneral, "I claim a draw by 3-fold repetition after my move.\n");
+    if (settings.xboard_mode) LevelPrint(kPrintAlways, "1/2-1/2 {Drawn by 3-fold repetition}\n");
+  }
+  ClaimInsufficientMaterial(root, " after my move");
+}
+
+// The opponent's move: game file, board, clock, side to move and claims.
+void MakeOpponentMove(SearchBlock* root, PackedMove move) {
+  WriteGameRecord(NextGameRecordIndex(), MoveToSan(root, move, 0, game.wtm));
+  PlayMoveAtRoot(root, move, game.wtm);
+  int used = game_flow.opponent_move_time - game_flow.wait_begin_time;
+  if (!game.force_mode) LevelPrint(kPrintTime, "              time used: %s\n", FormatCentiseconds(unsigned(used)));
+  UpdateClocksAfterMove(used, game.wtm);
+  AdvanceSideToMove();
+  search.last_move = move;
+  ClaimAfterOpponentMove(root);
+}
+
+// The opponent offered a draw: accepted when the program stands badly
+// enough and the opponent is not about to lose on time.
+void JudgeDrawOffer(int value) {
+  int threshold = -300;
+  if (game.move_number >= 40 && settings.accept_draws) threshold = settings.draw_score;
+  int opponent = Flip(game.wtm);
+  if (value <= threshold && (clocks.increment || clocks.time_left[opponent] >= 1000)) {
+    if (settings.xboard_mode) {
+      LevelPrint(kPrintAlways, "offer draw\n");
+    } else {
+      LevelPrint(kPrintGeneral, "Draw accepted.\n");
+      if (settings.alarm_char) {
+        putchar(settings.alarm_char);
+        fflush(stdout);
+      }
+      Speak(" Drawaccept");
+    }
+    LevelPrint(kPrintAlways, "1/2-1/2 {Draw agreed}\n");
+    snprintf(game.game_result_text, sizeof game.game_result_text, "1/2-1/2");
+  } else if (!settings.xboard_mode) {
+    LevelPrint(kPrintAlways, "Draw declined.\n");
+  }
+}
+
+// The program has no move: it is mated or stalemated.
+void AnnounceNoMove(int value) {
+  game.game_over = 1;
+  if (value == kIsMated) {
+    LevelPrint(kPrintAlways, game.wtm ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+    snprintf(game.game_result_text, sizeof game.game_result_text, "%s", game.wtm ? "0-1" : "1-0");
+    Speak(" Checkmate");
+  } else if (settings.xboard_mode) {
+    LevelPrint(kPrintAlways, "1/2-1/2 {stalemate}\n");
+  } else {
+    LevelPrint(kPrintGeneral, "stalemate\n");
+    Speak(" Stalemate");
+  }
+}
+
+void AnnounceMateDistance(SearchBlock* root, int value) {
+  int n = 0;
+  if (value >= 32469 && value <= 32765) {
+    n = (32768 - value) / 2;
+    LevelPrint(kPrintGeneral, "\nmate in %d moves.\n\n", n);
+  } else if (value >= -32766 && value <= -32469) {
+    n = -((32768 + value) / 2);
+    LevelPrint(kPrintGeneral, "\nmated in %d moves.\n\n", -n);
+  } else {
+    return;
+  }
+  ServerAnnounce(1, game.wtm, 0, 0, n, root->node_count.load(), 0, " ");
+}
+
+// The next move to ponder on: the second move of the line, when it is
+// legal in the new position; the line then starts from the move after it.
+void KeepPonderMove(SearchBlock* root) {
+  PvRecord& line = search.best_line;
+  PackedMove reply = line.pathl > 2 ? line.moves[2] : 0;
+  if (reply && IsLegalRootMove(root, 0, game.wtm, reply)) {
+    game.ponder_move = reply;
+    for (int i = 1; i < line.pathl - 2; i++) line.moves[i] = line.moves[i + 2];
+    line.pathl = line.pathl > 2 ? uint8_t(line.pathl - 2) : 0;
+    line.found_depth = uint8_t(line.found_depth - 2);
+    if (line.found_depth > line.pathl) line.found_depth = line.pathl;
+  } else {
+    line.pathl = 0;
+    line.found_depth = 0;
+    game.ponder_move = 0;
+  }
+}
+
+// The program's move after its search, with value `value`.
+void PlayOwnMove(SearchBlock* root, int value) {
+  search.best_line = root->pv[0];
+  search.search_outcome_score = value;
+  if (std::abs(value) > kMateThreshold) search.last_mate_score = value;
+  modes.own_search_active = 0;
+
+  PackedMove move = search.best_line.pathl >= 2 ? search.best_line.moves[1] : 0;
+  // A search stopped before it kept any line still plays its best root move.
+  if (!move && search.root_candidate_count > 0 && MateOrStalemateTest(game.wtm) == 0 &&
+      IsLegalRootMove(root, 0, game.wtm, search.root_candidates[0].move)) {
+    move = search.root_candidates[0].move;
+    search.best_line.moves[1] = move;
+    search.best_line.pathl = 2;
+  }
+  if (!move) {
+    AnnounceNoMove(value);
+  } else {
+    AnnounceMateDistance(root, value);
+    if (TrackResignAndDrawScores(root, value)) {
+      // A program that resigned plays no move.
+      game.game_over = 1;
+      game_flow.last_search_value = value;
+      return;
+    }
+    char san[32];
+    snprintf(san, sizeof san, "%s", MoveToSan(root, move, 0, game.wtm));
+    Speak(san);
+    if (!settings.xboard_mode && settings.alarm_char) putchar(settings.alarm_char);
+    LevelPrint(kPrintGeneral, "%s(%d): %s\n", SideName(game.wtm), game.move_number, san);
+    if (settings.xboard_mode) printf("move %s\n", san);
+    fflush(stdout);
+    if (value == kMatesAtOnce) {
+      LevelPrint(kPrintAlways, game.wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+      snprintf(game.game_result_text, sizeof game.game_result_text, "%s", game.wtm ? "1-0" : "0-1");
+    }
+    int used = search.own_clock_end_time - search.own_clock_begin_time;
+    LevelPrint(kPrintTime, "              time used: %s\n", FormatCentiseconds(unsigned(used > 0 ? used : 0)));
+    UpdateClocksAfterMove(used, game.wtm);
+    WriteGameRecord(NextGameRecordIndex(), san);
+    game_flow.last_search_value = value;
+    if (settings.kibitz_level) {
+      if (search.best_move_depth)
+        ServerAnnounce(2, game.wtm, search.best_move_depth, search.best_move_time - search.search_begin_time,
+                       value, root->node_count.load(), root->counters[kCounterTbHits], search.pv_text);
+      else
+        ServerAnnounce(4, game.wtm, 0, 0, 0, 0, 0, search.pv_text);
+    }
+    PlayMoveAtRoot(root, move, game.wtm);
+    AdvanceSideToMove();
+    search.last_move = move;
+    ClaimAfterOwnMove(root);
+    if (clocks.time_target > 300 && log_files.log_stream) PrintBoard(log_files.log_stream, &root->position);
+    KeepPonderMove(root);
+    if (MateOrStalemateTest(game.wtm) == 1) LevelPrint(kPrintAlways, "1/2-1/2 {stalemate}\n");
+  }
+  if (search.move_from_book) {
+    search.own_moves_since_book = 0;
+    search.predicted_count++;
+    if (game.ponder_move)
+      snprintf(game.book_hint_text, sizeof game.book_hint_text, "%s", MoveToSan(root, game.ponder_move, 0, game.wtm));
+  } else {
+    search.own_moves_since_book++;
+  }
+  AuditPosition(root, 0, 0, "Main(2)");
+  if (settings.book_learning && search.own_moves_since_book && !game.result_for_learning)
+    LearnBook(search.search_outcome_score, search.best_line.found_depth + 2);
+  RecordPlayedBookMove();
+  if (settings.tournament_mode == 1) {
+    RunLine("clock");
+    LevelPrint(kPrintGeneral, "if clocks are wrong, use 'settc' command to adjust them\n");
+  }
+}
+
+// Reads the next line into the command buffer; the end of standard input
+// ends the program through "end".
+void ReadLine() {
+  if (!settings.xboard_mode) {
+    printf("%s(%d): ", SideName(game.wtm), game.move_number);
+    fflush(stdout);
+  }
+  bool from_standard_input = ReadingStandardInput();
+  int got = TakeInputLine(1, input.command_buffer);
+  if (log_files.log_stream) {
+    fprintf(log_files.log_stream, "%s(%d): %s\n", SideName(game.wtm), game.move_number, input.command_buffer);
+    fflush(log_files.log_stream);
+  }
+  if (got < 0 && from_standard_input) {
+    RunLine("end");
+    // "end" returns only while a search runs, which cannot be the case here.
+    ExitProgram(0);
+  }
+}
+
+}  // namespace
+
+int MateOrStalemateTest(int side) {
+  SearchBlock* root = RootBlock();
+  root->ply_status[1] = root->ply_status[0];
+  PackedMove moves[kMaxMovesPerPosition];
+  PackedMove* end = ListCaptures(root, 1, side, moves);
+  end = ListQuietMoves(root, 1, side, end);
+  for (PackedMove* m = moves; m < end; m++) {
+    PlayMoveAtPly(root, 1, *m, side);
+    int legal = !SquareUnderFire(&root->position, root->position.king_square[side], Flip(side));
+    TakeBackMove(root, 1, *m, side);
+    if (legal) return 0;
+  }
+  return SquareUnderFire(&root->position, root->position.king_square[side], Flip(side)) ? 2 : 1;
+}
+
 void MainLoop() {
+  SearchBlock* root = RootBlock();
+  Entry entry = Entry::kAfterMove;
+  // A line that stopped the program's own search ("new", "force") runs
+  // instead of the next line read; the stopped search plays no move.
+  bool stopping_line_waits = false;
   for (;;) {
-    startup.saved_position = RootBlock()->position;
-    const char* side = game.wtm ? "White" : "Black";
-    if (!settings.xboard_mode) {
-      printf("%s(%d): ", side, game.move_number);
-      fflush(stdout);
+    // Step 1: a move was made; the wait for the next one starts.
+    if (entry == Entry::kAfterMove) {
+      if (game.new_game_requested) ResetForNextGame(0);
+      game_flow.wait_begin_time = WallClockCentiseconds();
+      game_flow.search_interrupt = 0;
+      startup.saved_position = root->position;
+      // Always shown: the interface waits for it, and the display mask of
+      // xboard mode would hide a general message.
+      if (!startup.feature_done_sent && settings.xboard_mode) {
+        LevelPrint(kPrintAlways, "feature done=1\n");
+        startup.feature_done_sent = 1;
+      }
     }
-    bool from_file = !ReadingStandardInput();
-    int taken = TakeInputLine(1, input.command_buffer);
-    if (log_files.log_stream) {
-      fprintf(log_files.log_stream, "%s(%d): %s\n", side, game.move_number, input.command_buffer);
-      fflush(log_files.log_stream);
+    if (entry != Entry::kAfterDrop) {
+      // Step 3: only a command keeps a finished ponder search.
+      if (!(game_flow.ponder_result == 2 && entry == Entry::kAfterCommand)) game_flow.ponder_result = 0;
     }
-    if (taken < 0) {
-      if (from_file) continue;
-      InterpretLine(RootBlock(), "end");
+    // Step 4: a ping waiting since the last line (its number may be 0).
+    if (game.pending_ping_set.exchange(0)) {
+      LevelPrint(kPrintAlways, "pong %d\n", game.pending_ping.exchange(0));
+      startup.saved_position = root->position;
+    }
+
+    // Step 5: pondering, then reading.
+    PackedMove opponent_move = 0;
+    int value = 0;
+    bool kept_search = false;  // the ponder search is the program's search
+    bool line_waiting = stopping_line_waits;
+    stopping_line_waits = false;
+    if (!line_waiting && game_flow.ponder_result != 2 && !(game.move_number == 1 && game.wtm)) {
+      game_flow.ponder_result = PonderOpponentMove(game.wtm);
+      if (game_flow.ponder_result == 1) {
+        opponent_move = game.ponder_move;
+        value = search.iteration_score;
+      } else if (game_flow.ponder_result == 2) {
+        game_flow.ponder_search_value = search.iteration_score;
+      } else if (game_flow.ponder_result == 3) {
+        line_waiting = true;
+      }
+    }
+
+    bool own_search_now = false;
+    if (!opponent_move) {
+      if (!line_waiting) ReadLine();
+      // Step 7: a command, a move, or neither.
+      game_flow.opponent_move_time = WallClockCentiseconds();
+      // Only a line typed at standard input may run a shell escape.
+      input.command_from_stdin = input.last_line_from_stdin;
+      int result = InterpretCommand(root);
+      if (result != kCommandNotCommand) game_flow.search_interrupt = 0;
+      if (result == kCommandDropPonder) {
+        game_flow.ponder_result = 0;
+        entry = Entry::kAfterDrop;
+        continue;
+      }
+      if (result == kCommandDone || result == kCommandBusy) {
+        entry = Entry::kAfterCommand;
+        continue;
+      }
+      if (result == kCommandSearch) {
+        game_flow.ponder_result = 0;
+        own_search_now = true;
+      } else {
+        input.token_count = SplitIntoTokens(input.command_buffer, input.tokens, kMoveDelimiters);
+        if (input.token_count > 0) opponent_move = ParseMoveText(root, input.tokens[0], 0, game.wtm, 0, 0);
+        if (!opponent_move) {
+          entry = Entry::kAfterCommand;
+          continue;
+        }
+        search.best_line.moves[1] = 0;
+      }
+    }
+
+    // Step 8: the opponent's move.
+    if (!own_search_now) {
+      MakeOpponentMove(root, opponent_move);
+      AuditPosition(root, 0, 0, "Main(1)");
+    }
+
+    // Step 9: the program's search.
+    if (game.force_mode) {
+      entry = Entry::kAfterMove;
       continue;
     }
-    input.command_from_stdin = input.last_line_from_stdin;
-    InterpretCommand(RootBlock());
+    game_flow.own_side = game.wtm;
+    if (game_flow.ponder_result == 2) {
+      if (opponent_move == game.ponder_move) {
+        game_flow.ponder_result = 1;
+        if (!search.move_from_book) search.predicted_count++;
+        kept_search = true;
+        value = game_flow.ponder_search_value;
+        // The search ran on the opponent's time: nothing is charged to the
+        // program's clock.
+        search.own_clock_begin_time = search.own_clock_end_time = game_flow.opponent_move_time;
+      } else {
+        game_flow.ponder_result = 0;
+      }
+    } else if (game_flow.ponder_result == 1) {
+      kept_search = true;
+    }
+    game.ponder_move = 0;
+    modes.own_search_active = 1;
+    if (!kept_search) {
+      snprintf(search.pv_text, sizeof search.pv_text, "n/a");
+      search.best_line.pathl = 0;
+      search.best_line.found_depth = 0;
+      startup.saved_position = root->position;
+      root->ply_status[1] = root->ply_status[0];
+      value = SearchDriver(game.wtm, kSearchNormal, 0);
+      if (game_flow.search_interrupt == 2) {
+        modes.own_search_active = 0;
+        game_flow.ponder_result = 0;
+        stopping_line_waits = true;
+        entry = Entry::kAfterDrop;
+        continue;
+      }
+    }
+
+    // Step 10: the program's move.
+    if (game.draw_offer_pending) {
+      game.draw_offer_pending = 0;
+      JudgeDrawOffer(value);
+    }
+    PlayOwnMove(root, value);
+    game_flow.ponder_result = 0;
+    entry = Entry::kAfterMove;
   }
 }

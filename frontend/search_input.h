@@ -1,0 +1,14 @@
+// Input during a search: only the main thread looks at pending input, from
+// the tree search's node countdown.
+#pragma once
+
+// 1 when a line can be taken without waiting. Piped input at the console,
+// batch mode and lines of an "input" file are never looked at during a
+// search: a script's next line must not interrupt it.
+int InputPending();
+// Answers status requests, accepts the predicted move while pondering,
+// moves now on "?", and runs other lines through the interpreter, stopping
+// the search when a command must wait for it. `ply` is the polling node's.
+void HandleInputWhileSearching(int ply);
+// Set once standard input has ended.
+bool StandardInputEnded();

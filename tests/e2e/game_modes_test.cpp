@@ -1,0 +1,130 @@
+// Analyze and edit modes, and a whole game of the program against itself.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// Scripts use game commands that other parts of the program supply; until
+// one of them is there the test cannot say anything.
+bool CommandMissing(const std::string& output) {
+  for (const char* word : {"xboard", "setboard", "go", "reset", "force"})
+    if (Contains(output, std::string("\"") + word + "\" is not available yet")) return true;
+  return false;
+}
+#define SKIP_IF_COMMAND_MISSING(output) \
+  if (CommandMissing(output)) GTEST_SKIP() << "a command of the script is missing:\n" << (output)
+
+struct Played {
+  ProgramRun run;
+  std::string directory;
+  std::string game_file;
+};
+
+Played Play(const std::string& script, int timeout = 120) {
+  Played played;
+  played.directory = MakeTemporaryDirectory();
+  ProgramOptions options;
+  options.working_directory = played.directory;
+  options.environment = {{"ZABREL_LOG_PATH", played.directory}};
+  options.timeout_seconds = timeout;
+  played.run = RunZabrel(script, options);
+  played.game_file = ReadFileText(played.directory + "/game.001");
+  return played;
+}
+
+std::vector<std::string> Words(const std::string& game_file) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at + 10 <= game_file.size(); at += 10) {
+    std::string record = game_file.substr(at, 9);
+    words.push_back(record.substr(record.find_first_not_of(' ')));
+  }
+  return words;
+}
+
+TEST(AnalyzeMode, MovesBackAndExitAtTheConsole) {
+  // Piped console input is not read during a search, so each analysis
+  // search ends at its depth limit.
+  Played p = Play("ponder off\nsd 3\nanalyze\ne4\ne5\nNf3\nback\nback 1\nbogus-move\nexit\nd5\nquit\n");
+  ASSERT_FALSE(p.run.timed_out);
+  SKIP_IF_COMMAND_MISSING(p.run.output);
+  EXPECT_EQ(p.run.exit_status, 0);
+  const std::string& out = p.run.output;
+  EXPECT_TRUE(Contains(out, "Analyze Mode: type \"exit\" to terminate.\n")) << out;
+  EXPECT_TRUE(Contains(out, "illegal move: bogus-move\n")) << out;
+  EXPECT_TRUE(Contains(out, "analyze complete.\n")) << out;
+  // Two half-moves were taken back: black to move after 1.e4, and the
+  // move played then overwrites e5 in the game file.
+  std::vector<std::string> words = Words(p.game_file);
+  ASSERT_GE(words.size(), 3u) << p.game_file;
+  EXPECT_EQ(words[0], "e4");
+  EXPECT_EQ(words[1], "d5");
+  EXPECT_FALSE(Contains(out, "Illegal move")) << out;
+}
+
+TEST(AnalyzeMode, InterfaceStatusAndExit) {
+  SKIP_IF_COMMAND_MISSING(Play("xboard\nquit\n").run.output);
+  Played p = Play("xboard\nanalyze\ne4\n.\nexit\nquit\n");
+  ASSERT_FALSE(p.run.timed_out);
+  EXPECT_EQ(p.run.exit_status, 0);
+  EXPECT_TRUE(Contains(p.run.output, "stat01: ")) << p.run.output;
+  EXPECT_EQ(Words(p.game_file).at(0), "e4");
+}
+
+TEST(AnalyzeMode, EndOfInputDuringAnalysisEndsCleanly) {
+  SKIP_IF_COMMAND_MISSING(Play("xboard\nquit\n").run.output);
+  Played p = Play("xboard\nanalyze\n", 60);
+  EXPECT_FALSE(p.run.timed_out);
+  EXPECT_EQ(p.run.exit_status, 0);
+}
+
+TEST(EditMode, CastlingInferredFromTheEditedBoard) {
+  Played p = Play("ponder off\nsd 2\nedit\n#\nKe1\nRh1\nPa2\nc\nKe8\nPh7\n.\nO-O\nquit\n");
+  EXPECT_EQ(p.run.exit_status, 0);
+  EXPECT_FALSE(Contains(p.run.output, "Illegal move")) << p.run.output;
+  EXPECT_EQ(Words(p.game_file).at(0), "O-O");
+}
+
+TEST(EditMode, RefusedPositionAndEndOfInput) {
+  Played refused = Play("edit\n#\nKe1\n.\nquit\n");
+  EXPECT_TRUE(Contains(refused.run.output, "Illegal position, using normal initial chess position\n"))
+      << refused.run.output;
+  Played ended = Play("edit\nxe2\n");
+  EXPECT_FALSE(ended.run.timed_out);
+  EXPECT_EQ(ended.run.exit_status, 0);
+}
+
+// The program against itself for 150 half-moves or until it finds no move;
+// the game file must replay legally move by move.
+TEST(SelfPlay, WholeGameReplaysLegally) {
+  std::string script = "ponder off\nsd 6\n";
+  for (int i = 0; i < 150; i++) script += "go\n";
+  script += "quit\n";
+  Played game = Play(script, 600);
+  ASSERT_FALSE(game.run.timed_out);
+  SKIP_IF_COMMAND_MISSING(game.run.output);
+  ASSERT_EQ(game.run.exit_status, 0);
+  std::vector<std::string> moves = Words(game.game_file);
+  ASSERT_GE(moves.size(), 10u) << game.run.output;
+  ASSERT_LE(moves.size(), 150u);
+  if (moves.size() < 150) {
+    bool finished = Contains(game.run.output, "mates}") || Contains(game.run.output, "stalemate");
+    EXPECT_TRUE(finished) << game.run.output;
+  }
+  // Replay in analyze mode, which makes every move it is given and reports
+  // any it cannot.
+  std::string replay = "ponder off\nsd 1\nanalyze\n";
+  for (const std::string& move : moves) replay += move + "\n";
+  replay += "exit\nquit\n";
+  Played again = Play(replay, 300);
+  EXPECT_EQ(again.run.exit_status, 0);
+  EXPECT_FALSE(Contains(again.run.output, "illegal move")) << again.run.output;
+  EXPECT_EQ(again.game_file, game.game_file);
+}
+
+}  // namespace
