@@ -121,8 +121,9 @@ void ApplyListEffect(SearchBlock* block, int list, const char* name) {
       if (player_lists.special_book[slot][0]) {
         FILE* book = fopen(player_lists.special_book[slot], "rb");
         if (book) {
-          // The book opened for an earlier special player is no longer used.
-          if (special_book_stream) fclose(special_book_stream);
+          // The book opened for an earlier special player is no longer
+          // used, unless a running search still reads it.
+          if (special_book_stream && !SearchIsBusy()) fclose(special_book_stream);
           special_book_stream = book;
           settings.selection_book_stream = book;
         } else
