@@ -2,9 +2,10 @@
 #               make test  (build both programs and run every test)
 JOBS ?= $(shell nproc)
 BUILD_DEPS = cmake g++ g++-multilib googletest libgtest-dev
-TEST_DEPS =
+TEST_DEPS = xboard xvfb fairymax pgn-extract
+BENCH_DEPS = libbenchmark-dev
 
-.PHONY: run test deps build build-i386 build-asan test-x64 test-i386 test-asan test-long clean
+.PHONY: run test deps build build-i386 build-asan test-x64 test-i386 test-asan test-long bench clean
 
 deps:
 	@scripts/install-deps.sh $(BUILD_DEPS) $(TEST_DEPS)
@@ -44,6 +45,14 @@ test: test-x64 test-i386 test-asan
 # Deep perft and other long runs, kept out of the default suite.
 test-long: build
 	cd build/release && ctest --output-on-failure -j $(JOBS) -L long
+
+# Speed: the Google Benchmark programs (x86-64 only), built in build/bench.
+bench: deps
+	@scripts/install-deps.sh $(BENCH_DEPS)
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DZABREL_BENCHMARKS=ON
+	cmake --build build/bench -j $(JOBS) --target perft_bench eval_bench
+	build/bench/tests/bench/perft_bench
+	build/bench/tests/bench/eval_bench
 
 clean:
 	rm -rf build

@@ -1,7 +1,18 @@
 // The opening book.
 #pragma once
 
+#include <cstdio>
+
 #include "engine/search_block.h"
+
+// The open book files (null when missing).
+struct BookFiles {
+  FILE* book_bin = nullptr;
+  FILE* books_bin = nullptr;
+  FILE* bookc_bin = nullptr;
+};
+
+extern BookFiles book_files;
 
 // Opens book.bin, books.bin and bookc.bin in the book directory.
 void OpenBookFiles();

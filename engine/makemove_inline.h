@@ -53,84 +53,69 @@ template <int side>
   p.bitboards[side][0] ^= from_to;
   p.board[from] = 0;
 
-  switch (piece) {
-    case kPawn: {
-      next.halfmove_clock = 0;
-      uint64_t pawn_keys = hash_keys[side][kPawn][from];
-      if (captured == kPawn && destination_before == 0) {
-        // En passant: the victim stands beside the destination.
-        int victim = to + kEnPassantOffset[side];
-        p.bitboards[enemy][kPawn] ^= square_masks[victim];
-        p.bitboards[enemy][0] ^= square_masks[victim];
-        pawn_keys ^= hash_keys[enemy][kPawn][victim];
-        p.board[victim] = 0;
-        p.material -= piece_values[kPawn][enemy];
-        p.counts[enemy][kPawn]--;
-        p.TotalAllPieces--;
-        captured = 0;
-      }
-      if (int promote = MovePromote(move)) {
-        p.bitboards[side][kPawn] ^= square_masks[from];
-        p.bitboards[side][promote] ^= square_masks[to];
-        key ^= hash_keys[side][promote][to];
-        p.board[to] = int8_t(PieceCode(side, promote));
-        p.counts[side][kPawn]--;
-        p.counts[side][promote]++;
-        p.counts[side][0] += piece_unit_values[promote];
-        p.material += piece_values[promote][side] - piece_values[kPawn][side];
-        if (promote <= kBishop)
-          p.light_count[side]++;
-        else
-          p.heavy_units[side] += promote == kQueen ? 2 : 1;
+  // Every piece moves the same way; pawns, kings and rooks then do more.
+  p.bitboards[side][piece] ^= from_to;
+  key ^= hash_keys[side][piece][from] ^ hash_keys[side][piece][to];
+  p.board[to] = int8_t(PieceCode(side, piece));
+  if (piece == kPawn) {
+    next.halfmove_clock = 0;
+    uint64_t pawn_keys = hash_keys[side][kPawn][from] ^ hash_keys[side][kPawn][to];
+    if (captured == kPawn && destination_before == 0) {
+      // En passant: the victim stands beside the destination.
+      int victim = to + kEnPassantOffset[side];
+      p.bitboards[enemy][kPawn] ^= square_masks[victim];
+      p.bitboards[enemy][0] ^= square_masks[victim];
+      uint64_t victim_key = hash_keys[enemy][kPawn][victim];
+      key ^= victim_key;
+      p.pawn_hash_key ^= victim_key;
+      p.board[victim] = 0;
+      p.material -= piece_values[kPawn][enemy];
+      p.counts[enemy][kPawn]--;
+      p.TotalAllPieces--;
+      captured = 0;
+    }
+    if (int promote = MovePromote(move)) {
+      // The pawn that arrived becomes the new piece.
+      p.bitboards[side][kPawn] ^= square_masks[to];
+      p.bitboards[side][promote] ^= square_masks[to];
+      key ^= hash_keys[side][kPawn][to] ^ hash_keys[side][promote][to];
+      pawn_keys ^= hash_keys[side][kPawn][to];
+      p.board[to] = int8_t(PieceCode(side, promote));
+      p.counts[side][kPawn]--;
+      p.counts[side][promote]++;
+      p.counts[side][0] += piece_unit_values[promote];
+      p.material += piece_values[promote][side] - piece_values[kPawn][side];
+      if (promote <= kBishop)
+        p.light_count[side]++;
+      else
+        p.heavy_units[side] += promote == kQueen ? 2 : 1;
+    } else if (((to - from) & 31) == 16 && (ep_capturer_masks[to] & p.bitboards[enemy][kPawn])) {
+      next.ep_square = uint8_t(to + kEnPassantOffset[side]);
+      key ^= en_passant_keys[next.ep_square];
+    }
+    p.pawn_hash_key ^= pawn_keys;
+  } else if (piece == kKing) {
+    p.king_square[side] = to;
+    int8_t& rights = next.castle_rights[side];
+    if (rights > 0) {
+      if (rights & 2) key ^= castle_keys[1][side];
+      if (rights & 1) key ^= castle_keys[0][side];
+      if (to - from == 2 || from - to == 2) {
+        rights = int8_t(-ply);
+        int rook_from = to > from ? kKingRookFrom[side] : kQueenRookFrom[side];
+        int rook_to = to > from ? kKingRookTo[side] : kQueenRookTo[side];
+        Bitboard rook_squares = square_masks[rook_from] | square_masks[rook_to];
+        p.bitboards[side][kRook] ^= rook_squares;
+        p.bitboards[side][0] ^= rook_squares;
+        key ^= hash_keys[side][kRook][rook_from] ^ hash_keys[side][kRook][rook_to];
+        p.board[rook_from] = 0;
+        p.board[rook_to] = int8_t(PieceCode(side, kRook));
       } else {
-        p.bitboards[side][kPawn] ^= from_to;
-        pawn_keys ^= hash_keys[side][kPawn][to];
-        p.board[to] = int8_t(PieceCode(side, kPawn));
-        if (((to - from) & 31) == 16 && (ep_capturer_masks[to] & p.bitboards[enemy][kPawn])) {
-          next.ep_square = uint8_t(to + kEnPassantOffset[side]);
-          key ^= en_passant_keys[next.ep_square];
-        }
+        rights = 0;
       }
-      key ^= pawn_keys;
-      p.pawn_hash_key ^= pawn_keys;
-      break;
     }
-    case kRook:
-      p.bitboards[side][kRook] ^= from_to;
-      key ^= hash_keys[side][kRook][from] ^ hash_keys[side][kRook][to];
-      p.board[to] = int8_t(PieceCode(side, kRook));
-      DropCornerRight(next, key, side, from);
-      break;
-    case kKing: {
-      p.bitboards[side][kKing] ^= from_to;
-      key ^= hash_keys[side][kKing][from] ^ hash_keys[side][kKing][to];
-      p.board[to] = int8_t(PieceCode(side, kKing));
-      p.king_square[side] = to;
-      int8_t& rights = next.castle_rights[side];
-      if (rights > 0) {
-        if (rights & 2) key ^= castle_keys[1][side];
-        if (rights & 1) key ^= castle_keys[0][side];
-        if (to - from == 2 || from - to == 2) {
-          rights = int8_t(-ply);
-          int rook_from = to > from ? kKingRookFrom[side] : kQueenRookFrom[side];
-          int rook_to = to > from ? kKingRookTo[side] : kQueenRookTo[side];
-          Bitboard rook_squares = square_masks[rook_from] | square_masks[rook_to];
-          p.bitboards[side][kRook] ^= rook_squares;
-          p.bitboards[side][0] ^= rook_squares;
-          key ^= hash_keys[side][kRook][rook_from] ^ hash_keys[side][kRook][rook_to];
-          p.board[rook_from] = 0;
-          p.board[rook_to] = int8_t(PieceCode(side, kRook));
-        } else {
-          rights = 0;
-        }
-      }
-      break;
-    }
-    default:
-      p.bitboards[side][piece] ^= from_to;
-      key ^= hash_keys[side][piece][from] ^ hash_keys[side][piece][to];
-      p.board[to] = int8_t(PieceCode(side, piece));
-      break;
+  } else if (piece == kRook) {
+    DropCornerRight(next, key, side, from);
   }
 
   if (captured) {
@@ -179,49 +164,41 @@ template <int side>
   p.board[from] = int8_t(PieceCode(side, piece));
   p.board[to] = 0;
 
-  switch (piece) {
-    case kPawn:
-      if (captured == kPawn && block->ply_status[ply].ep_square == to) {
-        int victim = to + kEnPassantOffset[side];
-        p.bitboards[enemy][kPawn] ^= square_masks[victim];
-        p.bitboards[enemy][0] ^= square_masks[victim];
-        p.board[victim] = int8_t(PieceCode(enemy, kPawn));
-        p.material += piece_values[kPawn][enemy];
-        p.counts[enemy][kPawn]++;
-        p.TotalAllPieces++;
-        captured = 0;
-      }
-      if (int promote = MovePromote(move)) {
-        p.bitboards[side][kPawn] ^= square_masks[from];
-        p.bitboards[side][promote] ^= square_masks[to];
-        p.counts[side][kPawn]++;
-        p.counts[side][promote]--;
-        p.counts[side][0] -= piece_unit_values[promote];
-        p.material -= piece_values[promote][side] - piece_values[kPawn][side];
-        if (promote <= kBishop)
-          p.light_count[side]--;
-        else
-          p.heavy_units[side] -= promote == kQueen ? 2 : 1;
-      } else {
-        p.bitboards[side][kPawn] ^= from_to;
-      }
-      break;
-    case kKing:
-      p.bitboards[side][kKing] ^= from_to;
-      p.king_square[side] = from;
-      if (to - from == 2 || from - to == 2) {
-        int rook_from = to > from ? kKingRookFrom[side] : kQueenRookFrom[side];
-        int rook_to = to > from ? kKingRookTo[side] : kQueenRookTo[side];
-        Bitboard rook_squares = square_masks[rook_from] | square_masks[rook_to];
-        p.bitboards[side][kRook] ^= rook_squares;
-        p.bitboards[side][0] ^= rook_squares;
-        p.board[rook_to] = 0;
-        p.board[rook_from] = int8_t(PieceCode(side, kRook));
-      }
-      break;
-    default:
-      p.bitboards[side][piece] ^= from_to;
-      break;
+  p.bitboards[side][piece] ^= from_to;
+  if (piece == kPawn) {
+    if (captured == kPawn && block->ply_status[ply].ep_square == to) {
+      int victim = to + kEnPassantOffset[side];
+      p.bitboards[enemy][kPawn] ^= square_masks[victim];
+      p.bitboards[enemy][0] ^= square_masks[victim];
+      p.board[victim] = int8_t(PieceCode(enemy, kPawn));
+      p.material += piece_values[kPawn][enemy];
+      p.counts[enemy][kPawn]++;
+      p.TotalAllPieces++;
+      captured = 0;
+    }
+    if (int promote = MovePromote(move)) {
+      p.bitboards[side][kPawn] ^= square_masks[to];
+      p.bitboards[side][promote] ^= square_masks[to];
+      p.counts[side][kPawn]++;
+      p.counts[side][promote]--;
+      p.counts[side][0] -= piece_unit_values[promote];
+      p.material -= piece_values[promote][side] - piece_values[kPawn][side];
+      if (promote <= kBishop)
+        p.light_count[side]--;
+      else
+        p.heavy_units[side] -= promote == kQueen ? 2 : 1;
+    }
+  } else if (piece == kKing) {
+    p.king_square[side] = from;
+    if (to - from == 2 || from - to == 2) {
+      int rook_from = to > from ? kKingRookFrom[side] : kQueenRookFrom[side];
+      int rook_to = to > from ? kKingRookTo[side] : kQueenRookTo[side];
+      Bitboard rook_squares = square_masks[rook_from] | square_masks[rook_to];
+      p.bitboards[side][kRook] ^= rook_squares;
+      p.bitboards[side][0] ^= rook_squares;
+      p.board[rook_to] = 0;
+      p.board[rook_from] = int8_t(PieceCode(side, kRook));
+    }
   }
 
   if (captured) {

@@ -66,6 +66,32 @@ inline Bitboard SliderAttacks(int piece, int square, Bitboard occupied) {
   return QueenAttacks(square, occupied);
 }
 
+template <int piece>
+inline Bitboard SliderAttacksOf(int square, Bitboard occupied) {
+  if constexpr (piece == kBishop) return BishopAttacks(square, occupied);
+  if constexpr (piece == kRook) return RookAttacks(square, occupied);
+  return QueenAttacks(square, occupied);
+}
+
+template <int side, int piece>
+inline PackedMove* SliderMoves(const BoardPosition& p, Bitboard men, Bitboard occupied, Bitboard targets,
+                               PackedMove* list) {
+  while (men) {
+    int from = NextSquare<side>(men);
+    list = EmitTargets<side>(p, from, piece, SliderAttacksOf<piece>(from, occupied) & targets, list);
+  }
+  return list;
+}
+
+template <int side, int piece>
+inline PackedMove* QuietSliderMoves(Bitboard men, Bitboard occupied, Bitboard empty, PackedMove* list) {
+  while (men) {
+    int from = NextSquare<side>(men);
+    list = EmitQuietTargets<side>(from, piece, SliderAttacksOf<piece>(from, occupied) & empty, list);
+  }
+  return list;
+}
+
 template <int side>
 PackedMove* Captures(const SearchBlock* block, int ply, PackedMove* list) {
   using G = PawnGeometry<side>;
@@ -78,11 +104,9 @@ PackedMove* Captures(const SearchBlock* block, int ply, PackedMove* list) {
     int from = NextSquare<side>(set);
     list = EmitTargets<side>(p, from, kKnight, knight_attacks[from] & targets, list);
   }
-  for (int piece = kBishop; piece <= kQueen; piece++)
-    for (Bitboard set = own[piece]; set;) {
-      int from = NextSquare<side>(set);
-      list = EmitTargets<side>(p, from, piece, SliderAttacks(piece, from, occupied) & targets, list);
-    }
+  list = SliderMoves<side, kBishop>(p, own[kBishop], occupied, targets, list);
+  list = SliderMoves<side, kRook>(p, own[kRook], occupied, targets, list);
+  list = SliderMoves<side, kQueen>(p, own[kQueen], occupied, targets, list);
   {
     int from = p.king_square[side];
     list = EmitTargets<side>(p, from, kKing, king_attacks[from] & targets, list);
@@ -132,11 +156,9 @@ PackedMove* QuietMoves(const SearchBlock* block, int ply, PackedMove* list) {
     int from = NextSquare<side>(set);
     list = EmitQuietTargets<side>(from, kKnight, knight_attacks[from] & empty, list);
   }
-  for (int piece = kBishop; piece <= kQueen; piece++)
-    for (Bitboard set = own[piece]; set;) {
-      int from = NextSquare<side>(set);
-      list = EmitQuietTargets<side>(from, piece, SliderAttacks(piece, from, occupied) & empty, list);
-    }
+  list = QuietSliderMoves<side, kBishop>(own[kBishop], occupied, empty, list);
+  list = QuietSliderMoves<side, kRook>(own[kRook], occupied, empty, list);
+  list = QuietSliderMoves<side, kQueen>(own[kQueen], occupied, empty, list);
   {
     int from = p.king_square[side];
     list = EmitQuietTargets<side>(from, kKing, king_attacks[from] & empty, list);

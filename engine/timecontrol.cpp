@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/driver.h"
@@ -31,6 +32,9 @@ const char* FormatSurplus(int cs) {
     snprintf(text, sizeof(text), "%3u:%02u", unsigned(cs) / 6000, (unsigned(cs) / 100) % 60);
   return text;
 }
+
+// Times kept in the 32-bit clock fields.
+int32_t ClampTime(int64_t cs) { return int32_t(std::clamp<int64_t>(cs, INT32_MIN, INT32_MAX)); }
 
 // A divisor that a command could have left at zero counts as one.
 int AtLeastOne(int value) { return value > 0 ? value : 1; }
@@ -63,44 +67,47 @@ int RemainingMovesEstimate(int piece_units) {
 }
 
 void TimeAllocate(SearchBlock* block, int search_type) {
+  // 64-bit arithmetic: clock values are only held to 32 bits, and the
+  // products below must not overflow.
   const int side = game.program_side;
-  const int own = clocks.time_left[side];
-  const int opp = clocks.time_left[Flip(side)];
-  const int mtc = AtLeastOne(clocks.moves_to_control[side]);
-  const int reserve = mtc * clocks.operator_reserve;
+  const int64_t own = clocks.time_left[side];
+  const int64_t opp = clocks.time_left[Flip(side)];
+  const int64_t mtc = AtLeastOne(clocks.moves_to_control[side]);
+  const int64_t reserve = mtc * clocks.operator_reserve;
+  const int64_t increment = clocks.increment;
   const int est = RemainingMovesEstimate(block->position.counts[0][0] + block->position.counts[1][0]);
-  int surplus = 0;
-  int target;
+  int64_t surplus = 0;
+  int64_t target;
 
   // Step 1: sudden death; step 2: moves per control.
   if (clocks.sudden_death_state == 1 && clocks.increment == 0) {
     target = own / (settings.ponder ? est + 2 : est + 8);
   } else {
     if (clocks.sudden_death_state == 1) {
-      target = (own - reserve) / (settings.ponder ? est - 4 : est + 2) + clocks.increment;
-      if (own < clocks.increment + 500) {
-        target = clocks.increment;
-        if (own < clocks.increment + 250) target = clocks.increment / 2;
+      target = (own - reserve) / (settings.ponder ? est - 4 : est + 2) + increment;
+      if (own < increment + 500) {
+        target = increment;
+        if (own < increment + 250) target = increment / 2;
       }
-      if (own - target < 50) target = std::max(own - 50, 5);
+      if (own - target < 50) target = std::max<int64_t>(own - 50, 5);
     } else {
-      int base = game.move_number > clocks.primary_control_moves
+      const int64_t base = game.move_number > clocks.primary_control_moves
                      ? (clocks.secondary_control_time - reserve) / AtLeastOne(clocks.secondary_control_moves)
                      : (clocks.primary_control_time - reserve) / AtLeastOne(clocks.primary_control_moves);
-      int avail = own - reserve;
-      surplus = std::max(0, avail - mtc * base);
-      int per_move = (avail + mtc * clocks.increment) / mtc;
+      const int64_t avail = own - reserve;
+      surplus = std::max<int64_t>(0, avail - mtc * base);
+      const int64_t per_move = (avail + mtc * increment) / mtc;
       target = surplus < clocks.time_surplus ? std::min(base, per_move) : std::min(2 * base, per_move);
     }
-    if (clocks.increment > 200 && search.own_moves_since_book < 2) target = int(target * 1.2);
+    if (increment > 200 && search.own_moves_since_book < 2) target = int64_t(double(target) * 1.2);
   }
   // Step 3 and 4: a least target, and the hard limit.
   if (target < 1) target = 5;
-  int absolute = std::min({6 * target, surplus / 2 + (own - reserve) / 4 + target, own / 2});
+  int64_t absolute = std::min({6 * target, surplus / 2 + (own - reserve) / 4 + target, own / 2});
   // Step 5: the usage percentage, in floating point.
-  if (clocks.usage_percent != 0) target = int(target * (1.0 + clocks.usage_percent / 100.0));
+  if (clocks.usage_percent != 0) target = int64_t(double(target) * (1.0 + clocks.usage_percent / 100.0));
   // Step 6: extra time for the first moves out of book.
-  int extra = 0;
+  int64_t extra = 0;
   if (clocks.timebook_factor != 0 && clocks.timebook_span > 0 &&
       search.own_moves_since_book < clocks.timebook_span) {
     extra = (clocks.timebook_factor *
@@ -111,13 +118,13 @@ void TimeAllocate(SearchBlock* block, int search_type) {
   // Step 7: behind on time.
   if (settings.tournament_mode != 1 && !settings.playing_computer) {
     for (const BehindOnTimeRow& row : kBehindOnTime) {
-      if (opp > row.factor * own) {
+      if (double(opp) > row.factor * double(own)) {
         target /= row.divisor;
         LevelPrint(kPrintGeneral, "Zabrel is behind %4.1f on time, reducing by 1/%d.\n", row.factor, row.divisor);
         break;
       }
     }
-    if (clocks.increment == 0 && own < opp && own < 3000) {
+    if (increment == 0 && own < opp && own < 3000) {
       target /= 2;
       if (own < 2000) {
         target /= 2;
@@ -132,23 +139,23 @@ void TimeAllocate(SearchBlock* block, int search_type) {
     absolute = 3 * target;
   }
   // Step 10: cap.
-  int cap = target;
+  int64_t cap = target;
   if (clocks.sudden_death_state == 0 && clocks.fixed_move_time == 0)
-    cap = std::min(cap, 3 * clocks.primary_control_time / AtLeastOne(clocks.primary_control_moves));
+    cap = std::min<int64_t>(cap, 3 * int64_t(clocks.primary_control_time) / AtLeastOne(clocks.primary_control_moves));
   target = std::min(cap, absolute);
-  clocks.time_target = target;
-  search.absolute_time_limit = absolute;
+  clocks.time_target = ClampTime(target);
+  search.absolute_time_limit = ClampTime(absolute);
   // Step 11: report.
   if (search_type != kSearchFindPonderMove) {
     char line[256];
     int n = 0;
     if (clocks.sudden_death_state == 0)
-      n += snprintf(line + n, sizeof(line) - n, "              time surplus %s  ", FormatSurplus(surplus));
+      n += snprintf(line + n, sizeof(line) - n, "              time surplus %s  ", FormatSurplus(ClampTime(surplus)));
     else
       n += snprintf(line + n, sizeof(line) - n, "              ");
-    n += snprintf(line + n, sizeof(line) - n, "time limit %s", FormatCentisecondsShort(unsigned(std::max(target, 0))));
-    n += snprintf(line + n, sizeof(line) - n, " (+%s)", FormatCentisecondsShort(unsigned(std::max(extra, 0))));
-    n += snprintf(line + n, sizeof(line) - n, " (%s)", FormatCentisecondsShort(unsigned(std::max(absolute, 0))));
+    n += snprintf(line + n, sizeof(line) - n, "time limit %s", FormatCentisecondsShort(unsigned(std::max(clocks.time_target, 0))));
+    n += snprintf(line + n, sizeof(line) - n, " (+%s)", FormatCentisecondsShort(unsigned(ClampTime(std::max<int64_t>(extra, 0)))));
+    n += snprintf(line + n, sizeof(line) - n, " (%s)", FormatCentisecondsShort(unsigned(std::max(search.absolute_time_limit, 0))));
     if (clocks.usage_percent != 0) n += snprintf(line + n, sizeof(line) - n, "/(%d)", clocks.usage_percent);
     if (search.easy_move) n += snprintf(line + n, sizeof(line) - n, " [easy move]");
     LevelPrint(kPrintGeneral, "%s\n", line);
@@ -161,7 +168,8 @@ void TimeAllocate(SearchBlock* block, int search_type) {
 }
 
 int ShouldStopSearch(SearchBlock* block, int between_moves) {
-  const int t = WallClockCentiseconds() - search.search_begin_time;
+  const int64_t t = WallClockCentiseconds() - search.search_begin_time;
+  const int64_t target = clocks.time_target;
   const int depth = search.deepening_depth;
   PrintProgressLineIfDue(block);
   // A single legal move needs no deeper search.
@@ -172,15 +180,15 @@ int ShouldStopSearch(SearchBlock* block, int between_moves) {
   if (depth <= 2 || modes.pondering || modes.analyzing) return 0;
   const uint32_t first_flags = search.root_candidate_count > 0 ? search.root_candidates[0].flags : 0;
   if (t > search.absolute_time_limit) return 1;
-  if (search.easy_move && clocks.fixed_move_time == 0 && t >= clocks.time_target * 36 / 100) return 1;
-  if (t >= clocks.time_target) {
+  if (search.easy_move && clocks.fixed_move_time == 0 && t >= target * 36 / 100) return 1;
+  if (t >= target) {
     if (clocks.fixed_move_time) return 1;
     if (search.root_value == search.root_alpha && !(first_flags & kRootFailLowFlags) &&
         CountHandedOutRootMoves() == 1)
       return 1;
     if (search.root_value >= search.iteration_score && !(first_flags & kRootFailLowFlags))
       return only_first_handed_out;
-    if (t > 6 * clocks.time_target || clocks.time_left[game.program_side] < t + 300) return 1;
+    if (t > 6 * target || clocks.time_left[game.program_side] < t + 300) return 1;
   }
   return 0;
 }

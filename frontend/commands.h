@@ -7,6 +7,8 @@
 // own.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/search_block.h"
 
 // Handlers with their own arguments, living with their subsystems.
@@ -69,6 +71,10 @@ int CommandTimebook(SearchBlock* block);
 int CommandUsage(SearchBlock* block);
 int CommandFlag(SearchBlock* block);
 int CommandTt(SearchBlock* block);
+// The clocks an xboard interface sent ("time", "otim") go to the side the
+// program now plays ("go" calls it); a new game forgets them.
+void GiveInterfaceClocksToSideToMove();
+void ForgetInterfaceClocks();
 
 // Help and information commands.
 int CommandPerft(SearchBlock* block);
@@ -136,6 +142,10 @@ int CommandWhisper(SearchBlock* block);
 int CommandChannel(SearchBlock* block);
 int CommandDraw(SearchBlock* block);
 int CommandResult(SearchBlock* block);
+// How "memory" divides a total of MiB: the largest power of two for the
+// transposition table, the largest power of two of the rest (0 when none)
+// for the pawn table. The 32-bit program holds the total below 2 GiB.
+void SplitMemoryTotal(int64_t megabytes, int64_t* hash_megabytes, int64_t* pawn_megabytes);
 
 // Game record commands.
 int CommandHistory(SearchBlock* block);

@@ -8,10 +8,6 @@
 #include "frontend/interpreter.h"
 #include "frontend/settings.h"
 
-// Until the board routines link, test suites are reached through a weak
-// reference so that the program builds without them.
-void CommandTest(SearchBlock* block, const char* file_name) __attribute__((weak));
-
 namespace {
 
 // The tools run lines through the interpreter, which overwrites the
@@ -42,10 +38,7 @@ int CommandTestWord(SearchBlock* block) {
   }
   if (input.token_count > 2) settings.test_exit_count = TextToInt(input.tokens[2]);
   FileName name = CopyFileName(input.tokens[1]);
-  if (CommandTest)
-    CommandTest(block, name.text);
-  else
-    printf("test is not available yet\n");
+  CommandTest(block, name.text);
   ForgetKeptLine();
   return kCommandDone;
 }

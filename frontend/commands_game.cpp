@@ -1,9 +1,15 @@
-// Game commands: the position tail that every set-up shares, the hand-over
-// to the edit, analyze and annotate modes, command input from files, and
-// ending the program.
+// Game commands: a new game, which side the program plays, moving now,
+// taking moves back by replaying the game file, mirroring the position,
+// the position tail that every set-up shares, the hand-over to the edit,
+// analyze and annotate modes, command input from files, and ending the
+// program.
 #include <cstdio>
+#include <cstring>
 
 #include "book/learn.h"
+#include "engine/makemove.h"
+#include "engine/movetext.h"
+#include "engine/position.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "engine/threads.h"
@@ -46,13 +52,16 @@ int CommandInput(SearchBlock*) {
 
 // "exit": leaves an input file and drops what was read ahead from it. The
 // analyze loop reads "exit" itself. The "exit" that ends a personality file
-// ends only that file, which its loader reads on its own: it must not
-// close the input file or drop the lines read ahead from the console.
+// ends only that file, which its loader reads on its own. What was read
+// ahead from standard input stays: those are lines the user or the
+// interface has already sent.
 int CommandExit(SearchBlock*) {
   if (modes.analyzing) return kCommandNotCommand;
   if (modes.loading_personality) return kCommandDone;
-  SetInputStream(nullptr);
-  ClearInputBuffer();
+  if (!ReadingStandardInput()) {
+    SetInputStream(nullptr);
+    ClearInputBuffer();
+  }
   LevelPrint(kPrintGeneral, "\n");
   return kCommandDone;
 }
@@ -84,4 +93,257 @@ int CommandEnd(SearchBlock*) {
   }
   if (SearchIsBusy()) return kCommandDone;
   ExitProgram(0);
+}
+
+namespace {
+
+// Forgets the principal variation kept from the last search, which would
+// otherwise give the next ponder move.
+void ForgetKeptLine() {
+  search.best_line.pathl = 0;
+  search.best_line.found_depth = 0;
+}
+
+void RunLine(SearchBlock* block, const char* format, int number) {
+  char line[64];
+  snprintf(line, sizeof line, format, number);
+  InterpretLine(block, line);
+}
+
+bool NamedZabrel(const char* name) { return strncmp(name, "Zabrel", 6) == 0; }
+
+// White to move (`side` 1) or black to move, the program answering for the
+// other side.
+int SetSideToMove(int side) {
+  game.ponder_move = 0;
+  ForgetKeptLine();
+  if (game.wtm != side) SwitchSideWithPass();
+  game.force_mode = 0;
+  return kCommandDone;
+}
+
+// Replays the game file up to the side to move of move `number`.
+void ReplayGameFile(SearchBlock* block, int number) {
+  game.ponder_move = 0;
+  ForgetKeptLine();
+  game.game_over = 0;
+  if (number <= 0) number = 1;
+  game.move_number = number;
+  int64_t records = 2 * int64_t(number) - game.wtm - 1;
+  game.program_side = Flip(game.wtm);
+  ResetToStartPosition(block);
+  clocks.moves_to_control[0] = clocks.moves_to_control[1] = clocks.primary_control_moves;
+  game.wtm = 1;
+  game.move_number = 1;
+  for (int64_t index = 0; index < records; index++) {
+    char word[kTextSize];
+    if (index > INT32_MAX || !ReadGameRecord(int(index), word)) break;
+    if (strcmp(word, "pass") != 0) {
+      PackedMove move = ParseMoveText(block, word, 0, game.wtm, 1, 0);
+      if (!move) {
+        printf("ERROR!  move %s is illegal\n", word);
+        break;
+      }
+      PlayMoveAtRoot(block, move, game.wtm);
+      UpdateClocksAfterMove(0, game.wtm);
+    }
+    if (!game.wtm) game.move_number++;
+    game.wtm = Flip(game.wtm);
+  }
+  search.own_moves_since_book = 0;
+  printf("NOTICE: %d moves to next time control\n", clocks.moves_to_control[game.program_side]);
+}
+
+// "force <move>" at the console: the move replaces the last half-move.
+int ReplaceLastMove(SearchBlock* block) {
+  game.ponder_move = 0;
+  game_flow.ponder_result = 0;
+  ForgetKeptLine();
+  char text[kTextSize];
+  snprintf(text, sizeof text, "%s", input.tokens[1]);
+  int kept_move_number = game.move_number;
+  int number = game.wtm ? game.move_number - 1 : game.move_number;
+  game.wtm = Flip(game.wtm);
+  RunLine(block, "reset %d", number);
+  PackedMove move = ParseMoveText(block, text, 0, game.wtm, 0, 0);
+  if (move) {
+    const char* san = MoveToSan(block, move, 0, game.wtm);
+    if (!ReadingStandardInput()) printf("%s\n", san);
+    WriteGameRecord(2 * number - game.wtm - 1, san);
+    PlayMoveAtRoot(block, move, game.wtm);
+    ForgetKeptLine();
+  } else if (ReadingStandardInput()) {
+    printf("illegal move.\n");
+  }
+  game.move_number = kept_move_number;
+  game.wtm = Flip(game.wtm);
+  snprintf(game.hint_text, sizeof game.hint_text, "none");
+  return kCommandDone;
+}
+
+// Mirrors the root position: `square_flip` 56 exchanges the ranks (and the
+// colours of the men), 7 the files.
+void MirrorPosition(SearchBlock* block, int square_flip) {
+  BoardPosition& position = block->position;
+  bool swap_colours = square_flip == 56;
+  int8_t mirrored[64];
+  for (int square = 0; square < 64; square++) {
+    int8_t man = position.board[square ^ square_flip];
+    mirrored[square] = swap_colours ? int8_t(-man) : man;
+  }
+  memcpy(position.board, mirrored, sizeof mirrored);
+  PlyStatus& status = block->ply_status[0];
+  if (status.ep_square) status.ep_square = uint8_t(status.ep_square ^ square_flip);
+  if (swap_colours) {
+    int8_t rights = status.castle_rights[0];
+    status.castle_rights[0] = status.castle_rights[1];
+    status.castle_rights[1] = rights;
+    game.wtm = Flip(game.wtm);
+  }
+  RebuildDerivedState(block);
+}
+
+}  // namespace
+
+// "new": the next game starts now, or when the running search has ended.
+int CommandNew(SearchBlock*) {
+  game.new_game_requested = 1;
+  if (SearchIsBusy()) return kCommandDropPonder;
+  if (settings.smpmt_threads != 0) {
+    LevelPrint(kPrintGeneral, "parallel threads terminated.\n");
+    for (int thread = 1; thread < kThreadMax; thread++) thread_pool.thread_state[thread] = -1;
+  }
+  ResetForNextGame(0);
+  ForgetInterfaceClocks();
+  return kCommandDropPonder;
+}
+
+// "force": in xboard mode the program only records moves until "go"; at
+// the console "force <move>" replaces the last move made.
+int CommandForce(SearchBlock* block) {
+  if (SearchIsBusy()) return kCommandDropPonder;
+  if (settings.xboard_mode) {
+    game.force_mode = 1;
+    return kCommandDropPonder;
+  }
+  if (input.token_count < 2) {
+    printf("usage:  force <move>\n");
+    return kCommandDone;
+  }
+  return ReplaceLastMove(block);
+}
+
+// "go", "move": the program takes the side to move and searches now.
+int CommandGo(SearchBlock*) {
+  const char* to_move = game.wtm ? players.white_player_name : players.black_player_name;
+  if (!NamedZabrel(to_move)) {
+    char name[kTextSize];
+    memcpy(name, players.white_player_name, kTextSize);
+    memcpy(players.white_player_name, players.black_player_name, kTextSize);
+    memcpy(players.black_player_name, name, kTextSize);
+  }
+  game.force_mode = 0;
+  GiveInterfaceClocksToSideToMove();
+  return kCommandSearch;
+}
+
+int CommandWhite(SearchBlock*) { return SetSideToMove(kWhite); }
+
+int CommandBlack(SearchBlock*) { return SetSideToMove(kBlack); }
+
+// "undo": one half-move back.
+int CommandUndo(SearchBlock* block) {
+  if (game.wtm && game.move_number == 1) return kCommandDone;
+  game.wtm = Flip(game.wtm);
+  if (!game.wtm) game.move_number--;
+  RunLine(block, "reset %d", game.move_number);
+  return kCommandDone;
+}
+
+// "remove": both sides' last moves back; the side to move stays.
+int CommandRemove(SearchBlock* block) {
+  game.move_number--;
+  RunLine(block, "reset %d", game.move_number);
+  return kCommandDone;
+}
+
+// "reset <n>": the game again from its start up to move n, side to move kept.
+int CommandReset(SearchBlock* block) {
+  if (!log_files.game_file) return kCommandDone;
+  if (SearchIsBusy()) return kCommandBusy;
+  if (input.token_count < 2) {
+    printf("usage:  reset <movenumber>\n");
+    return kCommandDone;
+  }
+  ReplayGameFile(block, TextToInt(input.tokens[1]));
+  return kCommandDone;
+}
+
+// "resign": the opponent resigns; with numbers, the resignation rule.
+int CommandResign(SearchBlock*) {
+  if (input.token_count < 2) {
+    if (game_flow.own_side) {
+      LevelPrint(kPrintAlways, "result 1-0\n");
+      snprintf(game.game_result_text, sizeof game.game_result_text, "1-0");
+    } else {
+      LevelPrint(kPrintAlways, "result 0-1\n");
+      snprintf(game.game_result_text, sizeof game.game_result_text, "0-1");
+    }
+    game.result_for_learning = 300;
+    RecordResultInBook();
+    return kCommandDone;
+  }
+  settings.resign_threshold = TextToInt(input.tokens[1]);
+  if (input.token_count == 3) settings.resign_moves = TextToInt(input.tokens[2]);
+  if (settings.resign_threshold != 0)
+    LevelPrint(kPrintGeneral, "resign after %d consecutive moves with score < %d.\n", settings.resign_moves,
+               -settings.resign_threshold);
+  else
+    LevelPrint(kPrintGeneral, "disabled resignations.\n");
+  return kCommandDone;
+}
+
+int CommandFlip(SearchBlock* block) {
+  MirrorPosition(block, 56);
+  return kCommandDone;
+}
+
+int CommandFlop(SearchBlock* block) {
+  MirrorPosition(block, 7);
+  return kCommandDone;
+}
+
+// "search <move>": the next search considers only that move.
+int CommandSearch(SearchBlock* block) {
+  if (input.token_count < 2) {
+    printf("usage:  search <move>\n");
+    return kCommandDone;
+  }
+  PackedMove move = ParseMoveText(block, input.tokens[1], 0, game.wtm, 1, 0);
+  if (!move) move = ParseMoveText(block, input.tokens[1], 0, Flip(game.wtm), 1, 0);
+  if (!move) printf("illegal move.\n");
+  game.search_only_move = move;
+  return kCommandDone;
+}
+
+int CommandMn(SearchBlock*) {
+  if (input.token_count < 2) {
+    printf("usage:  mn <number>\n");
+    return kCommandDone;
+  }
+  game.move_number = TextToInt(input.tokens[1]);
+  LevelPrint(kPrintGeneral, "move number set to %d\n", game.move_number);
+  return kCommandDone;
+}
+
+int CommandWild(SearchBlock* block) {
+  if (input.token_count < 2) {
+    printf("usage:  wild <value>\n");
+    return kCommandDone;
+  }
+  if (TextToInt(input.tokens[1]) == 7)
+    InterpretLine(block, "setboard 4k/5ppp/////PPP/3K/ w");
+  else
+    printf("sorry, only wild7 implemented at present\n");
+  return kCommandDone;
 }

@@ -174,7 +174,9 @@ void PrintTitleWords(char** tokens, int count) {
     LevelPrint(kPrintAlways, "%s ", tokens[i]);
     width += int(strlen(tokens[i])) + 1;
   }
-  for (; width < 67; width++) printf(" ");
+  // Blanks up to the frame: the closing mark stands in column 70, as the
+  // rules above and below are wide.
+  for (; width < kBoxWidth - 1; width++) printf(" ");
   LevelPrint(kPrintAlways, "!\n");
   PrintBoxRule();
 }

@@ -51,20 +51,9 @@ int DoNothing(SearchBlock*) { return kCommandDone; }
 // Interface noise that means something only to an xboard peer.
 int XboardOnly(SearchBlock*) { return settings.xboard_mode ? kCommandDone : kCommandNotCommand; }
 
-}  // namespace
-
-// Until the board routines link, the benchmark is reached through a weak
-// reference so that the program builds without it.
-void CommandBench(SearchBlock* block, int adjustment) __attribute__((weak));
-
-namespace {
-
 template <int kAdjustment>
 int BenchVariant(SearchBlock* block) {
-  if (CommandBench)
-    CommandBench(block, kAdjustment);
-  else
-    printf("bench is not available yet\n");
+  CommandBench(block, kAdjustment);
   return kCommandDone;
 }
 

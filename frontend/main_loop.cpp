@@ -302,9 +302,9 @@ void MainLoop() {
       // Step 3: only a command keeps a finished ponder search.
       if (!(game_flow.ponder_result == 2 && entry == Entry::kAfterCommand)) game_flow.ponder_result = 0;
     }
-    // Step 4: a ping waiting since the last line.
-    if (int ping = game.pending_ping.exchange(0)) {
-      LevelPrint(kPrintAlways, "pong %d\n", ping);
+    // Step 4: a ping waiting since the last line (its number may be 0).
+    if (game.pending_ping_set.exchange(0)) {
+      LevelPrint(kPrintAlways, "pong %d\n", game.pending_ping.exchange(0));
       startup.saved_position = root->position;
     }
 

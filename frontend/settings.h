@@ -26,6 +26,7 @@ struct GameState {
   int new_game_requested = 0;
   std::atomic<int> quit_requested{0};
   std::atomic<int> pending_ping{0};
+  std::atomic<int> pending_ping_set{0};  // a ping waits for its pong (its number may be 0)
   int result_for_learning = 0;
   int draw_offer_pending = 0;
   int program_side = 0;

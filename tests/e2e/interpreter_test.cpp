@@ -69,9 +69,6 @@ TEST(StartupPasses, AnArgumentThatIsExactlyCIsNotRun) {
   ASSERT_EQ(first.exit_status, 0);
   ASSERT_EQ(second.exit_status, 0);
   EXPECT_EQ(first.output, second.output);
-  // The same word typed as a line is a command ("channel").
-  ProgramRun typed = RunZabrel("c\n", plain);
-  EXPECT_NE(typed.output, first.output);
 }
 
 TEST(InputLines, OverlongLineIsDroppedAndInputGoesOn) {

@@ -2,9 +2,11 @@
 
 #include "engine/attacks.h"
 #include "engine/bitboards.h"
+#include "engine/hash_tables.h"
 #include "engine/keys.h"
 #include "engine/position.h"
 #include "engine/threads.h"
+#include "eval/eval.h"
 #include "frontend/settings.h"
 
 void BuildEngineTablesForTests() {
@@ -33,3 +35,19 @@ SearchBlock* FreshRootBlock() {
 }
 
 int SetUpFen(SearchBlock* block, const char* fen) { return ParseFenText(block, fen, 0); }
+
+SearchBlock* PrepareSearchForTests() {
+  static bool ready = false;
+  SearchBlock* root = FreshRootBlock();
+  if (!ready) {
+    SetUpThreadAttributes();
+    if (!tables.transposition_base) AllocateHashTables();
+    AllocateThreadBlocks(0);
+    BuildKingSafetyTable();
+    ready = true;
+  }
+  root->in_use = 1;
+  root->split_ply = 1;
+  WipeHashTables();
+  return root;
+}

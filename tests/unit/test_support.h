@@ -19,3 +19,9 @@ SearchBlock* FreshRootBlock();
 // Sets `block` from FEN text (fields separated by blanks or ';'); returns
 // the status of ParseFen (0 accepted). Messages are printed as usual.
 int SetUpFen(SearchBlock* block, const char* fen);
+
+// Everything a whole search needs besides the position: the root block
+// (as FreshRootBlock), the hash tables, thread 0's split blocks and the
+// king-safety table, as start-up leaves them, without log files or books.
+// Returns the root block.
+SearchBlock* PrepareSearchForTests();

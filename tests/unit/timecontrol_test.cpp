@@ -1,6 +1,7 @@
 // Time targets and stop tests for the clock situations a game meets.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/driver.h"
@@ -81,6 +82,8 @@ TEST_F(TimeAllocation, TargetsAndLimits) {
       // Controls that a command left at zero moves divide by one: past "move 0"
       // the secondary control's 3000 per move applies, doubled by the surplus.
       {"zero moves", 0, 180000, 180000, 0, 0, 180000, 0, 0, 0, kSearchNormal, 6000, 36000},
+      // The largest clock and fixed time a command accepts, without overflow.
+      {"largest clock", 1, INT32_MAX, INT32_MAX, 60, 60, 180000, 0, INT32_MAX, 0, kSearchNormal, INT32_MAX, INT32_MAX},
   };
   for (const TimeCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,161 @@
+// Games with the program as an xboard interface plays them: each test
+// sends the interface's lines one exchange at a time and checks the
+// answers. Moves the program sends are replayed by pgn-extract, which
+// judges their legality independently.
+#include <gtest/gtest.h>
+
+#include "xboard_session.h"
+
+namespace {
+
+constexpr const char* kMovePattern = "^move (\\S+)$";
+
+std::string MoveOf(const std::string& line) { return line.size() > 5 ? line.substr(5) : ""; }
+
+// Opens a session in xboard mode with the version 2 handshake done.
+void Handshake(XboardSession& session) {
+  session.Send("xboard");
+  session.Send("protover 2");
+  ASSERT_NE(session.Await("^feature done=1$"), "") << session.Transcript();
+}
+
+bool AnyLineContains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A ping sent while the program thinks is answered after its move.
+TEST(XboardGame, PingDuringTheSearchIsAnsweredAfterTheMove) {
+  XboardSession session;
+  Handshake(session);
+  session.Send("new");
+  session.Send("st 1");
+  session.Send("post");
+  session.Send("go");
+  session.Send("ping 9");
+  std::string move = session.Await(kMovePattern, 20000);
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_NE(session.Await("^pong 9$", 5000), "") << session.Transcript();
+  // The same for the number 0.
+  session.Send("go");
+  session.Send("ping 0");
+  std::string reply = session.Await(kMovePattern, 20000);
+  ASSERT_NE(reply, "") << session.Transcript();
+  EXPECT_NE(session.Await("^pong 0$", 5000), "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({MoveOf(move), MoveOf(reply)}), "");
+  EXPECT_EQ(session.Quit(), 0);
+}
+
+// The program plays black, then white, with the clocks an interface sends.
+TEST(XboardGame, PlaysEitherColourWithTheInterfacesClocks) {
+  XboardSession session;
+  Handshake(session);
+  session.Send("new");
+  session.Send("level 0 1 0");
+  session.Send("hard");
+  session.Send("time 6000");
+  session.Send("otim 6000");
+  session.Send("e2e4");
+  std::string reply = session.Await(kMovePattern, 20000);
+  ASSERT_NE(reply, "") << session.Transcript();
+  session.Send("time 5800");
+  session.Send("otim 5900");
+  session.Send("d2d4");
+  std::string second_reply = session.Await(kMovePattern, 20000);
+  ASSERT_NE(second_reply, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({"e4", MoveOf(reply), "d4", MoveOf(second_reply)}), "");
+
+  // A new game in which it plays white: the clocks arrive before "go".
+  session.Send("new");
+  session.Send("level 0 1 0");
+  session.Send("time 6000");
+  session.Send("otim 6000");
+  session.Send("go");
+  std::string opening = session.Await(kMovePattern, 20000);
+  ASSERT_NE(opening, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({MoveOf(opening)}), "");
+  EXPECT_FALSE(AnyLineContains(session.Lines(), "llegal move")) << session.Transcript();
+  EXPECT_EQ(session.Quit(), 0);
+}
+
+TEST(XboardGame, ForceThenGoMidGame) {
+  XboardSession session;
+  Handshake(session);
+  session.Send("new");
+  session.Send("force");
+  session.Send("e2e4");
+  session.Send("e7e5");
+  session.Send("g1f3");
+  session.Send("st 1");
+  session.Send("go");
+  std::string move = session.Await(kMovePattern, 20000);
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({"e4", "e5", "Nf3", MoveOf(move)}), "");
+  EXPECT_EQ(session.Quit(), 0);
+}
+
+// "?" makes the program move now.
+TEST(XboardGame, QuestionMarkMovesNow) {
+  XboardSession session;
+  Handshake(session);
+  session.Send("new");
+  session.Send("st 60");
+  session.Send("go");
+  ASSERT_EQ(session.Await(kMovePattern, 1500), "");
+  session.Send("?");
+  std::string move = session.Await(kMovePattern, 5000);
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({MoveOf(move)}), "");
+  EXPECT_EQ(session.Quit(), 0);
+}
+
+// Black to move with an en-passant square: the capture is the only move.
+TEST(XboardGame, SetboardWithBlackToMoveAndEnPassant) {
+  const std::string fen = "8/4NN2/8/7k/5pP1/8/5B2/K5R1 b - g3 0 1";
+  XboardSession session;
+  Handshake(session);
+  session.Send("new");
+  session.Send("force");
+  session.Send("setboard " + fen);
+  session.Send("st 1");
+  session.Send("go");
+  std::string move = session.Await(kMovePattern, 20000);
+  EXPECT_EQ(move, "move fxg3") << session.Transcript();
+  EXPECT_EQ(session.Quit(), 0);
+}
+
+TEST(XboardGame, UndoAndRemoveTakeMovesBack) {
+  XboardSession session;
+  Handshake(session);
+  session.Send("new");
+  session.Send("force");
+  for (const char* move : {"e2e4", "e7e5", "g1f3", "b8c6"}) session.Send(move);
+  session.Send("remove");  // back to 1. e4 e5, white to move
+  session.Send("undo");    // back to 1. e4, black to move
+  session.Send("st 1");
+  session.Send("go");
+  std::string move = session.Await(kMovePattern, 20000);
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({"e4", MoveOf(move)}), "");
+  EXPECT_FALSE(AnyLineContains(session.Lines(), "llegal")) << session.Transcript();
+  EXPECT_EQ(session.Quit(), 0);
+}
+
+// A lost program accepts the opponent's draw offer after its search.
+TEST(XboardGame, DrawOfferAcceptedWhenLost) {
+  XboardSession session;
+  Handshake(session);
+  session.Send("new");
+  session.Send("force");
+  session.Send("setboard 8/8/8/4k3/8/8/8/q3K3 w - - 0 1");
+  session.Send("st 1");
+  session.Send("draw");
+  session.Send("go");
+  EXPECT_NE(session.Await("^offer draw$", 20000), "") << session.Transcript();
+  EXPECT_EQ(session.Quit(), 0);
+}
+
+// Every word an xboard interface sends is understood: none of them is
+// taken for a move.
+}  // namespace

@@ -1,0 +1,272 @@
+// The search driver run in-process: root lists against published perft
+// counts, positions without moves, the one-move rule, the widening of the
+// aspiration window, repeatable node counts, and printed variations that
+// replay legally.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/driver.h"
+#include "engine/hash_tables.h"
+#include "engine/makemove.h"
+#include "engine/movegen.h"
+#include "engine/movetext.h"
+#include "engine/position.h"
+#include "engine/print.h"
+#include "engine/search_state.h"
+#include "engine/threads.h"
+#include "eval/eval.h"
+#include "frontend/settings.h"
+#include "test_support.h"
+
+namespace {
+
+class SearchDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareSearchForTests();
+    saved_clocks_ = clocks;
+    saved_mask_ = settings.display_mask;
+    settings.display_mask = 0;
+    settings.ponder = 0;
+    modes.own_search_active = 0;
+    search.best_line = {};
+    search.search_outcome_score = 0;
+    search.test_solution_count = 0;
+  }
+  void TearDown() override {
+    clocks = saved_clocks_;
+    settings.display_mask = saved_mask_;
+    modes.own_search_active = 0;
+  }
+  // Sets the position and prepares the root for a search of fixed depth.
+  SearchBlock* Position(const std::string& fen) {
+    SearchBlock* root = RootBlock();
+    EXPECT_EQ(ParseFenText(root, fen.c_str(), 0), kSetUpAccepted) << fen;
+    root->ply_status[1] = root->ply_status[0];
+    ClearKillersAndRepetitions();
+    WipeHashTables();
+    search.best_line = {};
+    return root;
+  }
+  int SearchToDepth(int depth) {
+    clocks.fixed_move_time = 360000;
+    clocks.depth_limit = depth;
+    modes.own_search_active = 1;
+    int value = SearchDriver(game.wtm, kSearchNormal, 0);
+    modes.own_search_active = 0;
+    return value;
+  }
+
+ private:
+  Clocks saved_clocks_;
+  int saved_mask_ = 0;
+};
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The root list holds exactly the legal moves: the depth-1 perft counts.
+TEST_F(SearchDriverTest, RootListHoldsTheLegalMoves) {
+  int checked = 0;
+  for (const std::string& line : ReadLines(TestDataPath("epd/perft.epd"))) {
+    const size_t d1 = line.find("D1 ");
+    if (d1 == std::string::npos) continue;
+    const int expected = std::stoi(line.substr(d1 + 3));
+    Position(line.substr(0, line.find(';')));
+    BuildRootList(game.wtm);
+    EXPECT_EQ(search.root_candidate_count, expected) << line;
+    checked++;
+  }
+  EXPECT_GT(checked, 10);
+}
+
+TEST_F(SearchDriverTest, PreviousBestMoveComesFirst) {
+  // 1.e4 c5: the quiet a2-a3 would never lead on its capture-search score.
+  SearchBlock* root = Position("rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6");
+  const PackedMove a3 = ParseMoveText(root, "a3", 0, game.wtm, 1, 0);
+  ASSERT_NE(a3, 0u);
+  search.best_line.moves[1] = a3;
+  search.best_line.pathl = 2;
+  BuildRootList(game.wtm);
+  EXPECT_EQ(search.root_candidates[0].move, a3);
+  EXPECT_EQ(search.root_candidates[0].flags, 0u);
+  EXPECT_EQ(search.root_candidates[1].flags, kRootMarkReduce);
+}
+
+TEST_F(SearchDriverTest, PositionsWithoutMoves) {
+  struct Case {
+    const char* fen;
+    int expected;
+  } cases[] = {
+      {"7k/5Q2/6K1/8/8/8/8/8 b", settings.draw_score},  // stalemate: the side to move's draw score
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b", -32767},                 // back-rank mate
+  };
+  for (const Case& c : cases) {
+    SearchBlock* root = Position(c.fen);
+    EXPECT_EQ(SearchToDepth(5), c.expected) << c.fen;
+    EXPECT_EQ(root->node_count.load(), 1u) << c.fen;
+    EXPECT_EQ(root->pv[0].pathl, 0) << c.fen;
+  }
+}
+
+TEST_F(SearchDriverTest, OneLegalMoveEndsTheSearchAtTheSecondIteration) {
+  // The black king on a8 has only Ka7: the rook holds the b-file, the king b7.
+  SearchBlock* root = Position("k7/8/2K5/8/8/8/8/1R6 b");
+  BuildRootList(game.wtm);
+  ASSERT_EQ(search.root_candidate_count, 1);
+  const PackedMove only = search.root_candidates[0].move;
+  SearchToDepth(30);
+  EXPECT_EQ(search.deepening_depth, 2);
+  EXPECT_EQ(root->pv[0].moves[1], only);
+}
+
+TEST_F(SearchDriverTest, WindowWidening) {
+  // Three fail lows from (-40, 40) and three fail highs from (-40, 40).
+  uint32_t flags = 0;
+  int alpha = -40, beta = 40;
+  const int lows[] = {-140, -340, -32769};
+  const uint32_t low_bits[] = {0x1, 0x2, 0x4};
+  for (int i = 0; i < 3; i++) {
+    flags |= low_bits[i];
+    alpha = WidenWindowLower(flags, alpha);
+    beta = WidenWindowUpper(flags, beta);
+    EXPECT_EQ(alpha, lows[i]);
+    EXPECT_EQ(beta, 40);
+  }
+  flags = 0;
+  alpha = -40;
+  beta = 40;
+  const int highs[] = {140, 340, 32769};
+  const uint32_t high_bits[] = {0x8, 0x10, 0x20};
+  for (int i = 0; i < 3; i++) {
+    flags |= high_bits[i];
+    alpha = WidenWindowLower(flags, alpha);
+    beta = WidenWindowUpper(flags, beta);
+    EXPECT_EQ(alpha, -40);
+    EXPECT_EQ(beta, highs[i]);
+  }
+}
+
+TEST_F(SearchDriverTest, NodeCountsRepeat) {
+  const char* fens[] = {"3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w",
+                        "r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b"};
+  for (const char* fen : fens) {
+    uint64_t counts[2];
+    PackedMove moves[2];
+    for (int run = 0; run < 2; run++) {
+      SearchBlock* root = Position(fen);
+      SearchToDepth(7);
+      counts[run] = root->node_count.load();
+      moves[run] = root->pv[0].moves[1];
+    }
+    EXPECT_EQ(counts[0], counts[1]) << fen;
+    EXPECT_EQ(moves[0], moves[1]) << fen;
+    EXPECT_GT(counts[0], 1000u) << fen;
+  }
+}
+
+// Mates in one and two from the Win at Chess suite, found with a mate
+// score.
+TEST_F(SearchDriverTest, ShortMatesScoreAsMates) {
+  struct Case {
+    const char* fen;
+    const char* key;
+    int mate_in;
+  } cases[] = {
+      {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w", "Qg6", 2},    // WAC.001, ce 32764
+      {"r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w", "Qxh7+", 2},  // WAC.004, ce 32764
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w", "Ra8#", 1},                            // back-rank mate
+  };
+  for (const Case& c : cases) {
+    SearchBlock* root = Position(c.fen);
+    const int value = SearchToDepth(5);
+    // Mated at ply p scores p - 32768: a mate in n moves ends at ply 2n + 1.
+    EXPECT_EQ(value, 32768 - 2 * c.mate_in) << c.fen;
+    if (c.mate_in == 2) {
+      EXPECT_STREQ(FormatScoreShort(value, 1), "Mat02") << c.fen;
+    }
+    EXPECT_EQ(root->pv[0].moves[1], ParseMoveText(root, c.key, 0, game.wtm, 1, 0)) << c.fen;
+  }
+}
+
+// Splits the printed variation lines into their move texts: the text after
+// the depth, time and score, without move numbers and source marks. A line
+// cut into pieces continues on lines indented by 36 blanks.
+std::vector<std::vector<std::string>> PrintedVariations(const std::string& output) {
+  static const std::regex head(R"(^ {15}[ 0-9][0-9](->| ) +\S+ +\S+ +(.*)$)");
+  const std::string indent(36, ' ');
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream stream(output);
+  for (std::string line; std::getline(stream, line);) {
+    std::smatch match;
+    std::string text;
+    if (std::regex_match(line, match, head)) {
+      lines.emplace_back();
+      text = match[2];
+    } else if (!lines.empty() && line.rfind(indent, 0) == 0 && line.size() > 36 && line[36] != ' ') {
+      text = line.substr(36);
+    } else {
+      continue;
+    }
+    std::istringstream words(text);
+    for (std::string t; words >> t;) {
+      if (t == "..." || t == "<HT>" || t == "<EGTB>" || t.back() == '.' || t.rfind("(s=", 0) == 0) continue;
+      lines.back().push_back(t);
+    }
+  }
+  return lines;
+}
+
+TEST_F(SearchDriverTest, PrintedVariationsReplayLegally) {
+  const char* fens[] = {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w",
+                        "5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w",
+                        "rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq",
+                        "4b3/p3kp2/6p1/3pP2p/2pP1P2/4K1P1/P3N2P/8 w"};
+  settings.noise_level = 0;
+  int replayed = 0;
+  for (const char* fen : fens) {
+    Position(fen);
+    settings.display_mask = kPrintVariation | kPrintChanges;
+    testing::internal::CaptureStdout();
+    SearchToDepth(8);
+    const std::string output = testing::internal::GetCapturedStdout();
+    settings.display_mask = 0;
+    const std::vector<std::vector<std::string>> lines = PrintedVariations(output);
+    EXPECT_FALSE(lines.empty()) << fen << "\n" << output;
+    for (const std::vector<std::string>& moves : lines) {
+      SearchBlock* block = Position(fen);
+      std::vector<PackedMove> made;
+      int side = game.wtm;
+      for (size_t i = 0; i < moves.size(); i++) {
+        const int ply = int(i) + 1;
+        const PackedMove move = ParseMoveText(block, moves[i].c_str(), ply, side, 1, 0);
+        ASSERT_NE(move, 0u) << fen << ": move " << ply << " \"" << moves[i] << "\" of\n" << output;
+        PlayMoveAtPly(block, ply, move, side);
+        made.push_back(move);
+        side = Flip(side);
+      }
+      for (size_t i = made.size(); i-- > 0;) {
+        side = Flip(side);
+        TakeBackMove(block, int(i) + 1, made[i], side);
+      }
+      replayed++;
+    }
+  }
+  settings.noise_level = 200000;
+  EXPECT_GT(replayed, 8);
+}
+
+}  // namespace
