@@ -233,6 +233,22 @@ int ParseFenText(SearchBlock* block, const char* text, int from_start_fen) {
 
 void RebuildDerivedState(SearchBlock* block) {
   BoardPosition& p = block->position;
+  // A board filled in by hand may not back the stored rights: a right
+  // without its king and rook at home, or an en-passant square without the
+  // pawn that passed it, would let the make routines move men that are not
+  // there, so such state is dropped.
+  PlyStatus& status0 = block->ply_status[0];
+  for (int side = 0; side < 2; side++) {
+    if (status0.castle_rights[side] <= 0) continue;
+    for (int bit = 1; bit <= 2; bit++) {
+      int8_t alone[2] = {0, 0};
+      alone[side] = int8_t(bit);
+      if ((status0.castle_rights[side] & bit) && !CastlingRightsFit(p.board, alone))
+        status0.castle_rights[side] = int8_t(status0.castle_rights[side] & ~bit);
+    }
+  }
+  if (status0.ep_square && !EnPassantSquareFits(p.board, status0.ep_square, RankOf(status0.ep_square) == 5))
+    status0.ep_square = 0;
   p.material = 0;
   p.hash_key = 0;
   p.pawn_hash_key = 0;

@@ -142,3 +142,22 @@ TEST(ResetToStartPosition, BadStartFenFallsBackToTheInitialPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// A board filled in by hand keeps only the rights and the en-passant square
+// that it backs.
+TEST(RebuildDerivedState, DropsStateTheBoardDoesNotBack) {
+  SearchBlock* block = FreshRootBlock();
+  block->position.board[E1] = 0;
+  block->position.board[F1] = kKing;
+  block->position.board[H8] = 0;
+  block->ply_status[0] = PlyStatus{E3, {3, 3}, 0};
+  RebuildDerivedState(block);
+  EXPECT_EQ(block->ply_status[0].castle_rights[1], 0);
+  EXPECT_EQ(block->ply_status[0].castle_rights[0], 2);
+  EXPECT_EQ(block->ply_status[0].ep_square, 0);
+  EXPECT_EQ(block->position.king_square[1], F1);
+}
+
+}  // namespace
