@@ -148,6 +148,8 @@ bool IsProtocolLine(const std::string& line) {
       "feature ", "move ",  "pong ",  "tellics", "telluser", "tellopponent", "tellothers",
       "tellall",  "askuser", "Hint:", "resign",  "offer draw", "1-0",       "0-1",
       "1/2-1/2",  "#",      "stat01:",
+      // Informational, printed whatever the display mask: xboard ignores it.
+      "time control reached (",
   };
   if (line.find_first_not_of(" \t\r") == std::string::npos) return true;
   for (const char* prefix : prefixes) {
