@@ -381,7 +381,8 @@ int PickRootMove(SearchBlock* source, SearchBlock* target, int wtm) {
     if (root->node_count.load(std::memory_order_relaxed) > uint64_t(settings.noise_level) &&
         (settings.display_mask & kPrintMoves)) {
       SpinLockAcquire(thread_pool.console_lock);
-      snprintf(target->root_progress_text, sizeof(target->root_progress_text), "%d/%d", i + 1, count);
+      snprintf(target->root_progress_text, sizeof(target->root_progress_text), "%d/%d", (i + 1) & 0x3ff,
+               count & 0x3ff);  // at most 256 root moves
       search.best_move_time = WallClockCentiseconds();
       const int elapsed = search.best_move_time - search.search_begin_time;
       PrintProgressHead(target, elapsed);

@@ -207,6 +207,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     const PackedMove move = block->current_move[ply];
     if (moves_searched == 0) best_move = move;
     PlayMoveAtPly(block, ply, move, wtm);
+    PrefetchTransposition(block, opponent);
     // Legality: out of check every pseudo-legal move is tested; in check the
     // evasions are legal, but a hash move must be tested as well.
     if ((!in_check || phase == kPhaseHashMove) && KingAttacked(block, wtm)) {

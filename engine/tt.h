@@ -63,3 +63,10 @@ inline int MateScoreFromTable(int value, int ply) {
 inline uint64_t ProbeKey(const SearchBlock* block, int wtm) {
   return wtm ? block->position.hash_key : ~block->position.hash_key;
 }
+
+// Starts loading the bucket of the block's position (side `wtm` to move)
+// into the cache, ahead of its probe.
+inline void PrefetchTransposition(const SearchBlock* block, int wtm) {
+  if (!tables.transposition_base) return;
+  __builtin_prefetch(tables.transposition_base + 4 * (ProbeKey(block, wtm) & tables.transposition_bucket_mask));
+}

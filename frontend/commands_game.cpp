@@ -199,6 +199,10 @@ void MirrorPosition(SearchBlock* block, int square_flip) {
     status.castle_rights[0] = status.castle_rights[1];
     status.castle_rights[1] = rights;
     game.wtm = Flip(game.wtm);
+  } else {
+    // Mirrored across the middle files the kings stand on d1 and d8: no
+    // castling right fits them any more.
+    status.castle_rights[0] = status.castle_rights[1] = 0;
   }
   RebuildDerivedState(block);
 }

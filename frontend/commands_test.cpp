@@ -184,7 +184,14 @@ void PrintTitleWords(char** tokens, int count) {
 // The title of an EPD record: the text between the first two double quotes
 // after "id", or the word after "id" when it is not quoted.
 void PrintEpdTitle(const char* operations) {
-  const char* id = strstr(operations, "id");
+  // The "id" operation: the word at an operation's start, not inside
+  // another operation's text.
+  const char* id = operations;
+  while ((id = strstr(id, "id")) != nullptr) {
+    const bool starts = id == operations || id[-1] == ' ' || id[-1] == ';';
+    if (starts && (id[2] == ' ' || id[2] == '"')) break;
+    id += 2;
+  }
   if (!id) return;
   char title[kLineSize];
   title[0] = 0;

@@ -70,15 +70,16 @@ int ClampToInt(double value) {
 const char* ClockText(int centiseconds) { return FormatCentiseconds(centiseconds > 0 ? unsigned(centiseconds) : 0u); }
 
 // The clocks an xboard interface sends. "time" is always the program's own
-// clock and "otim" the opponent's, whichever colour the program plays, so
-// they are kept as sent together with the side they were given to and the
-// position they were sent in; "go" hands them over when the program then
-// takes the other colour.
+// clock and "otim" the opponent's, whichever colour the program plays; the
+// interface sends both before the program is to think. They go at once to
+// the side the program is expected to play, and are kept as sent until the
+// next "go", which hands them to the side to move if that differs (an
+// interface that sends the clocks, then the opponent's move in force mode,
+// then "go").
 struct InterfaceClocks {
   int own = 0, opponent = 0;
   bool own_sent = false, opponent_sent = false;
-  int side = 0;                   // the side that received "own"
-  int move_number = 0, wtm = -1;  // the position they were sent in
+  int side = 0;  // the side that received "own"
 };
 
 InterfaceClocks interface_clocks;
@@ -94,13 +95,8 @@ void LogClock(const char* who, int centiseconds) {
 
 void SetInterfaceClock(bool own, int centiseconds) {
   int side = InterfaceClockSide();
-  if (interface_clocks.move_number != game.move_number || interface_clocks.wtm != game.wtm ||
-      interface_clocks.side != side) {
-    interface_clocks = {};
-    interface_clocks.side = side;
-    interface_clocks.move_number = game.move_number;
-    interface_clocks.wtm = game.wtm;
-  }
+  if (interface_clocks.side != side) interface_clocks = {};
+  interface_clocks.side = side;
   if (own) {
     interface_clocks.own = centiseconds;
     interface_clocks.own_sent = true;
@@ -197,12 +193,11 @@ void AdaptHashSizes(SearchBlock* block) {
 }  // namespace
 
 void GiveInterfaceClocksToSideToMove() {
-  if (!settings.xboard_mode) return;
-  if (interface_clocks.move_number != game.move_number || interface_clocks.wtm != game.wtm) return;
-  if (interface_clocks.side == game.wtm) return;
-  interface_clocks.side = game.wtm;
-  if (interface_clocks.own_sent) clocks.time_left[game.wtm] = interface_clocks.own;
-  if (interface_clocks.opponent_sent) clocks.time_left[Flip(game.wtm)] = interface_clocks.opponent;
+  InterfaceClocks sent = interface_clocks;
+  interface_clocks = {};
+  if (!settings.xboard_mode || sent.side == game.wtm) return;
+  if (sent.own_sent) clocks.time_left[game.wtm] = sent.own;
+  if (sent.opponent_sent) clocks.time_left[Flip(game.wtm)] = sent.opponent;
 }
 
 void ForgetInterfaceClocks() { interface_clocks = {}; }

@@ -38,6 +38,7 @@ struct PlayerLists {
 };
 
 PlayerLists player_lists;
+FILE* special_book_stream = nullptr;  // the book "name" opened last, if any
 
 int CpuCount() { return settings.smpmt_threads > 1 ? settings.smpmt_threads : 1; }
 
@@ -119,9 +120,13 @@ void ApplyListEffect(SearchBlock* block, int list, const char* name) {
       if (slot < 0) break;
       if (player_lists.special_book[slot][0]) {
         FILE* book = fopen(player_lists.special_book[slot], "rb");
-        if (book)
+        if (book) {
+          // The book opened for an earlier special player is no longer
+          // used, unless a running search still reads it.
+          if (special_book_stream && !SearchIsBusy()) fclose(special_book_stream);
+          special_book_stream = book;
           settings.selection_book_stream = book;
-        else
+        } else
           LevelPrint(kPrintAlways, "Error!  unable to open %s for player %s.\n", player_lists.special_book[slot], name);
       }
       if (player_lists.special_personality[slot][0]) {

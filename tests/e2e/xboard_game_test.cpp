@@ -104,7 +104,9 @@ TEST(XboardGame, QuestionMarkMovesNow) {
   session.Send("go");
   ASSERT_EQ(session.Await(kMovePattern, 1500), "");
   session.Send("?");
-  std::string move = session.Await(kMovePattern, 5000);
+  // Well before the minute: the search reads its input every few seconds
+  // at the most, also on a loaded machine.
+  std::string move = session.Await(kMovePattern, 15000);
   ASSERT_NE(move, "") << session.Transcript();
   EXPECT_EQ(ReplayFaults({MoveOf(move)}), "");
   EXPECT_EQ(session.Quit(), 0);

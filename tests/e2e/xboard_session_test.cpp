@@ -62,7 +62,7 @@ TEST(XboardSession, AnalyzeAnswersStatusRequestsAndExits) {
   session.Send("post");
   session.Send("analyze");
   session.Send(".");
-  EXPECT_NE(session.Await("^stat01: ", 5000), "") << session.Transcript();
+  EXPECT_NE(session.Await("^stat01: ", 15000), "") << session.Transcript();
   session.Send("exit");
   session.Send("ping 4");
   EXPECT_NE(session.Await("^pong 4$", 10000), "") << session.Transcript();

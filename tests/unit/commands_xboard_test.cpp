@@ -80,6 +80,23 @@ TEST_F(XboardCommands, TimeInForceModeBelongsToTheSideToMove) {
   EXPECT_EQ(clocks.time_left[0], 700);
 }
 
+// xboard starts the program as black this way: force mode, the clocks, the
+// opponent's first move, then "go".
+TEST_F(XboardCommands, ClocksBeforeTheOpponentsMoveInForceMode) {
+  game.force_mode = 1;
+  RunLine("time 700");
+  RunLine("otim 900");
+  game.wtm = 0;  // the opponent's move, recorded in force mode
+  RunLine("go");
+  EXPECT_EQ(clocks.time_left[0], 700);
+  EXPECT_EQ(clocks.time_left[1], 900);
+  // Without new clocks a later "go" keeps what the clocks hold.
+  clocks.time_left[0] = 650;
+  game.wtm = 1;
+  RunLine("go");
+  EXPECT_EQ(clocks.time_left[0], 650);
+}
+
 // The claim is a protocol line: it reaches the interface whatever the
 // display mask hides.
 TEST_F(XboardCommands, FlagClaimReachesTheInterface) {

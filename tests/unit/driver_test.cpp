@@ -116,9 +116,11 @@ TEST_F(SearchDriverTest, PositionsWithoutMoves) {
   };
   for (const Case& c : cases) {
     SearchBlock* root = Position(c.fen);
+    game.search_only_move = PackMove(E2, E4, kPawn);
     EXPECT_EQ(SearchToDepth(5), c.expected) << c.fen;
     EXPECT_EQ(root->node_count.load(), 1u) << c.fen;
     EXPECT_EQ(root->pv[0].pathl, 0) << c.fen;
+    EXPECT_EQ(game.search_only_move, 0u) << "the early end still does the closing steps";
   }
 }
 
@@ -131,6 +133,19 @@ TEST_F(SearchDriverTest, OneLegalMoveEndsTheSearchAtTheSecondIteration) {
   SearchToDepth(30);
   EXPECT_EQ(search.deepening_depth, 2);
   EXPECT_EQ(root->pv[0].moves[1], only);
+}
+
+TEST_F(SearchDriverTest, SearchOnlyMoveRestrictsTheRoot) {
+  // The queen on d5 hangs; searching only Kf1, the answer is Kf1.
+  SearchBlock* root = Position("4k3/8/8/3q4/8/8/8/3QK3 w");
+  const PackedMove king_move = ParseMoveText(root, "Kf1", 0, game.wtm, 1, 0);
+  game.search_only_move = king_move;
+  SearchToDepth(5);
+  EXPECT_EQ(root->pv[0].moves[1], king_move);
+  EXPECT_EQ(game.search_only_move, 0u);
+  Position("4k3/8/8/3q4/8/8/8/3QK3 w");
+  SearchToDepth(5);
+  EXPECT_EQ(root->pv[0].moves[1], ParseMoveText(root, "Qxd5", 0, game.wtm, 1, 0));
 }
 
 TEST_F(SearchDriverTest, WindowWidening) {

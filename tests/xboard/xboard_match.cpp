@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,11 +44,13 @@ struct ChildSpec {
 };
 
 // Starts a child in a process group of its own, so that it can be ended
-// with everything it started.
+// with everything it started; it ends as well when the test ends.
 pid_t StartChild(const ChildSpec& spec) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   setpgid(0, 0);
+  // A test that dies leaves no X server or interface behind.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (!spec.directory.empty() && chdir(spec.directory.c_str()) != 0) _exit(126);
   for (const auto& [name, value] : spec.environment) setenv(name.c_str(), value.c_str(), 1);
   int null_in = open("/dev/null", O_RDONLY);
@@ -145,6 +148,8 @@ bool IsProtocolLine(const std::string& line) {
       "feature ", "move ",  "pong ",  "tellics", "telluser", "tellopponent", "tellothers",
       "tellall",  "askuser", "Hint:", "resign",  "offer draw", "1-0",       "0-1",
       "1/2-1/2",  "#",      "stat01:",
+      // Informational, printed whatever the display mask: xboard ignores it.
+      "time control reached (",
   };
   if (line.find_first_not_of(" \t\r") == std::string::npos) return true;
   for (const char* prefix : prefixes) {
