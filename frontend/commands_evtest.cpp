@@ -1,5 +1,7 @@
 // The "evtest" command: the evaluation of every position of a file must not
 // change when the board is mirrored left to right or its colours reversed.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +39,13 @@ void CommandEvtest(SearchBlock* block, const char* file_name) {
     printf("file %s does not exist.\n", file_name);
     return;
   }
+  // A device or a directory would be read forever or not at all.
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    printf("file %s is not a regular file.\n", file_name);
+    fclose(file);
+    return;
+  }
   for (int i = 0; i < kTokenSlots; i++) token_slots[i] = token_text[i];
 
   char line[kInputBufferSize];
@@ -53,12 +62,18 @@ void CommandEvtest(SearchBlock* block, const char* file_name) {
         id = token_slots[i + 1];
         break;
       }
-    ParseFen(block, count, token_slots, 0);
+    // A refused line has already been reported; measuring the start
+    // position in its place would only hide that.
+    if (ParseFen(block, count, token_slots, 0) == kSetUpRefused) continue;
 
+    // Mirroring moves kings and rooks off their home squares, so the
+    // rights go; the keys are rebuilt to match, since the game goes on
+    // from the last position of the file.
     for (int ply = 0; ply <= 1; ply++) {
       block->ply_status[ply].castle_rights[kBlack] = 0;
       block->ply_status[ply].castle_rights[kWhite] = 0;
     }
+    RebuildDerivedState(block);
     game.program_side = game.wtm;
     int wtm = game.wtm;
     int scores[4];

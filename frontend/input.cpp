@@ -59,11 +59,11 @@ bool DropLongLineText() {
   return true;
 }
 
-// Appends bytes that did not come from a read (a file's missing last
+// Appends bytes that did not come from a read (a stream's missing last
 // newline) to the pending text.
-void AppendPendingByte(char c) {
+void AppendPendingByte(char c, bool from_stdin) {
   input.pending_input[input.pending_length] = c;
-  input.pending_from_stdin[input.pending_length] = 0;
+  input.pending_from_stdin[input.pending_length] = from_stdin ? 1 : 0;
   input.pending_input[++input.pending_length] = 0;
 }
 
@@ -106,13 +106,15 @@ int FillInputBuffer() {
     ExitProgram(1);
   }
   if (got == 0) {
-    if (!ReadingStandardInput()) {
-      // The last line of a file ends with the file, newline or not; it is
-      // never glued onto the next stream's first line.
-      if (input.pending_length > 0 && input.pending_input[input.pending_length - 1] != '\n')
-        AppendPendingByte('\n');
-      SetInputStream(nullptr);
-    }
+    // The last line of a stream ends with the stream, newline or not: a
+    // file's is never glued onto the next stream's first line, and the
+    // last command piped to standard input is not lost. An over-long line
+    // being dropped ends here too.
+    if (input.dropping_long_line)
+      input.dropping_long_line = false;
+    else if (input.pending_length > 0 && input.pending_input[input.pending_length - 1] != '\n')
+      AppendPendingByte('\n', ReadingStandardInput());
+    if (!ReadingStandardInput()) SetInputStream(nullptr);
     return 0;
   }
   memset(input.pending_from_stdin + input.pending_length, ReadingStandardInput() ? 1 : 0, size_t(got));

@@ -3,6 +3,7 @@
 // variations that replay legally.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "engine/search.h"
 #include "engine/search_state.h"
 #include "engine/threads.h"
+#include "engine/tt.h"
 #include "frontend/settings.h"
 #include "test_support.h"
 
@@ -184,6 +186,55 @@ TEST_F(SearchTest, PerpetualCheckIsADraw) {
   EXPECT_EQ(SearchToDepth(wtm, 9), 0);
   EXPECT_EQ(Root()->pv[0].moves[1], check);
   ExpectLineReplays(wtm, "perpetual check");
+}
+
+TEST_F(SearchTest, AHashMoveThatLeavesTheKingInCheckIsSkipped) {
+  // White is in check from the rook e8; the table suggests Qd1-a4, which
+  // fits the position but does not answer the check. The node is searched
+  // as if a root move had led to it (ply 2).
+  const int wtm = SetUpPosition("4r1k1/8/8/8/8/8/3B4/3QK3 w - - 0 1");
+  SearchBlock* root = Root();
+  root->ply_status[2] = root->ply_status[0];
+  root->current_move[1] = 0;
+  root->checked_at_ply[2] = 1;
+  root->node_countdown = 1 << 30;
+  search.deepening_depth = 3;
+  search.root_alpha = search.root_beta = 0;
+  const PackedMove not_an_evasion = PackMove(D1, A4, kQueen);
+  PutPVMoveInTable(root, wtm, not_an_evasion);
+  const int value = SearchNode(root, -32769, 32769, wtm, 3, 2, 0);
+  EXPECT_GT(value, -32000);
+  EXPECT_LT(value, 32000);
+  const PackedMove best = root->pv[1].moves[2];
+  EXPECT_NE(best, not_an_evasion);
+  PackedMove evasions[64];
+  PackedMove* end = ListEvasions(root, 2, wtm, evasions);
+  EXPECT_NE(std::find(evasions, end, best), end);
+  // The move was never searched: the position after it left no entry.
+  PlayMoveAtPly(root, 2, not_an_evasion, wtm);
+  int stored = 0;
+  EXPECT_EQ(ProbeTransposition(root, 3, 1, Flip(wtm), -32769, 32769, &stored), kProbeMiss);
+  EXPECT_EQ(root->tt_move[3], 0u);
+  TakeBackMove(root, 2, not_an_evasion, wtm);
+}
+
+TEST_F(SearchTest, NullMoveRestoresTheWholeKey) {
+  // Black to move may take en passant on e3; a null move drops that right
+  // for the child and must give the key back whole.
+  const int wtm = SetUpPosition("r3k3/8/8/8/3pP3/8/8/4K2R b K e3 0 1");
+  SearchBlock* root = Root();
+  ASSERT_NE(root->ply_status[0].ep_square, 0);
+  root->ply_status[2] = root->ply_status[0];
+  root->current_move[1] = 0;
+  root->checked_at_ply[2] = 0;
+  root->node_countdown = 1 << 30;
+  search.deepening_depth = 5;
+  search.root_alpha = search.root_beta = 0;
+  const uint64_t key = root->position.hash_key;
+  for (int beta : {-2000, -300, 0, 300, 2000}) {
+    SearchNode(root, beta - 1, beta, wtm, 5, 2, 1);
+    EXPECT_EQ(root->position.hash_key, key) << beta;
+  }
 }
 
 }  // namespace
