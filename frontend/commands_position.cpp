@@ -33,8 +33,26 @@ void RestoreSnapshot(SearchBlock* block, const PositionSnapshot& snapshot) {
 
 // Sets the position from FEN fields. A refused FEN leaves the game as it
 // was: a typing mistake must not throw the current position away.
+// xboard writes the positions of some variants without the en-passant
+// field ("... w - 0 1"): a number where the square belongs is the move
+// clock, and the position has no en-passant square.
+bool IsNumber(const char* text) {
+  if (!*text) return false;
+  for (; *text; text++)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
 void SetPositionFromFields(SearchBlock* block, int field_count, char** fields) {
   PositionSnapshot before = TakeSnapshot(block);
+  const char* completed[8];
+  if (field_count >= 4 && field_count < 8 && IsNumber(fields[3])) {
+    for (int i = 0; i < 3; i++) completed[i] = fields[i];
+    completed[3] = "-";
+    for (int i = 3; i < field_count; i++) completed[i + 1] = fields[i];
+    fields = const_cast<char**>(completed);
+    field_count++;
+  }
   if (ParseFen(block, field_count, fields, 0) == kSetUpRefused) {
     RestoreSnapshot(block, before);
     LevelPrint(kPrintAlways, "position refused, the previous position is kept\n");

@@ -173,7 +173,9 @@ void PlayOwnMove(SearchBlock* root, int value) {
   modes.own_search_active = 0;
 
   PackedMove move = search.best_line.pathl >= 2 ? search.best_line.moves[1] : 0;
-  // A search stopped before it kept any line still plays its best root move.
+  // A search stopped before it kept any line still plays its best root
+  // move, and no line ever makes the program play an illegal move.
+  if (move && !IsLegalRootMove(root, 0, game.wtm, move)) move = 0;
   if (!move && search.root_candidate_count > 0 && MateOrStalemateTest(game.wtm) == 0 &&
       IsLegalRootMove(root, 0, game.wtm, search.root_candidates[0].move)) {
     move = search.root_candidates[0].move;

@@ -111,6 +111,7 @@ TEST(GamePlay, EndOfInputEndsTheProgram) {
 // Results and claims at the console and under an interface, after the
 // opponent's move and after the program's own.
 TEST(GamePlay, ResultsAndClaims) {
+  const std::string kShuffle = "setboard 7k/8/6PP/8/8/8/8/K4R2 w - -\nKb1\nKa1\nKb1\nKa1\nKb1\n";
   struct Case {
     const char* name;
     std::string script;
@@ -132,6 +133,12 @@ TEST(GamePlay, ResultsAndClaims) {
        "I claim a draw due to insufficient material after my move.\n"},
       {"material xboard", "xboard\nsetboard 4k3/8/8/8/8/8/4p3/3KN3 w - -\nKxe2\n",
        "1/2-1/2 {Insufficient material}\n"},
+      // The program's king has one move in every position while the
+      // opponent's king shuffles: the fourth reply repeats a position a
+      // third time, the opponent's fifth move repeats another.
+      {"repetition after my move", kShuffle, "I claim a draw by 3-fold repetition after my move.\n"},
+      {"repetition", kShuffle, "I claim a draw by 3-fold repetition.\n"},
+      {"repetition xboard", "xboard\n" + kShuffle, "1/2-1/2 {Drawn by 3-fold repetition}\n"},
   };
   for (const Case& c : cases) {
     GameRun game = PlayScript("ponder off\nsd 4\n" + c.script + "quit\n");

@@ -127,6 +127,24 @@ TEST(XboardGame, SetboardWithBlackToMoveAndEnPassant) {
   EXPECT_EQ(session.Quit(), 0);
 }
 
+// xboard's positions of the variant "nocastle" leave out the en-passant
+// field.
+TEST(XboardGame, SetboardWithoutTheEnPassantField) {
+  XboardSession session;
+  Handshake(session);
+  session.Send("new");
+  session.Send("variant nocastle");
+  session.Send("force");
+  session.Send("setboard bkrqnnrb/pppppppp/8/8/8/8/PPPPPPPP/BKRQNNRB w - 0 1");
+  session.Send("st 1");
+  session.Send("go");
+  std::string move = session.Await(kMovePattern, 20000);
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({MoveOf(move)}, "bkrqnnrb/pppppppp/8/8/8/8/PPPPPPPP/BKRQNNRB w - - 0 1"), "");
+  EXPECT_FALSE(AnyLineContains(session.Lines(), "refused")) << session.Transcript();
+  EXPECT_EQ(session.Quit(), 0);
+}
+
 TEST(XboardGame, UndoAndRemoveTakeMovesBack) {
   XboardSession session;
   Handshake(session);

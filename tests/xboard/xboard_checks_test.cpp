@@ -50,6 +50,7 @@ TEST(XboardChecks, DebugFileFaultsAreFound) {
       "Error: first chess program (zabrel) exited unexpectedly",
       "Error writing to first chess program",
       "GameEnds(29, xboard exit, 2)",
+      "GameEnds(27, Xboard: Forfeit due to invalid move: Nc3 (a1a1 via `0, `0) res=25, 4)",
       "612 <first : Illegal move: computer",
       "613 <first : White(1): ",
       "614 <first : ERROR.  feature usermove rejected by xboard",

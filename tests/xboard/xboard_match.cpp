@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -128,15 +129,18 @@ VirtualDisplay StartVirtualDisplay() {
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // Texts by which xboard reports a broken game or a misbehaving engine.
+// Compared without regard to case.
 constexpr const char* kFaultMarkers[] = {
-    "llegal move",     "False",          "on time",        "flag fell",    "exited unexpectedly",
-    "Error writing",   "Error reading",  "xboard exit",    "Bad FEN",      "does not generate",
-    "rejected by",     "forfeit",        "ran out of time", "Failed to start",
+    "illegal move",  "false",         "on time",     "flag fell", "exited unexpectedly", "error writing",
+    "error reading", "xboard exit",   "bad fen",     "does not generate", "rejected by", "forfeit",
+    "ran out of time", "failed to start", "invalid move",
 };
 
 std::string FaultMarkerIn(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   for (const char* marker : kFaultMarkers) {
-    if (Contains(text, marker)) return marker;
+    if (Contains(lower, marker)) return marker;
   }
   return "";
 }
