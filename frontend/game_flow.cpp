@@ -124,6 +124,26 @@ int TrackResignAndDrawScores(SearchBlock* block, int value) {
   return 0;
 }
 
+int JudgeDrawOffer(int value) {
+  int threshold = -300;
+  if (game.move_number >= 40 && settings.accept_draws) threshold = settings.draw_score;
+  int opponent = Flip(game.wtm);
+  if (value > threshold || (!clocks.increment && clocks.time_left[opponent] < 1000)) {
+    if (!settings.xboard_mode) LevelPrint(kPrintAlways, "Draw declined.\n");
+    return 0;
+  }
+  if (settings.xboard_mode) {
+    LevelPrint(kPrintAlways, "offer draw\n");
+  } else {
+    LevelPrint(kPrintGeneral, "Draw accepted.\n");
+    SoundAlarm();
+    Speak(" Drawaccept");
+  }
+  LevelPrint(kPrintAlways, "1/2-1/2 {Draw agreed}\n");
+  snprintf(game.game_result_text, sizeof game.game_result_text, "1/2-1/2");
+  return 1;
+}
+
 void UpdateClocksAfterMove(int time_used, int side) {
   if (time_used > clocks.time_left[side]) time_used = clocks.time_left[side];
   if (time_used < 0) time_used = 0;

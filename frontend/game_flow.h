@@ -43,6 +43,9 @@ int DrawClaimTest(SearchBlock* block, int side);
 // Counts hopeless and dead-drawn results; resigns or offers a draw.
 // Returns 1 when the program resigned.
 int TrackResignAndDrawScores(SearchBlock* block, int value);
+// The opponent's draw offer, judged by the program's search value before
+// its move (the program is to move). Returns 1 when accepted.
+int JudgeDrawOffer(int value);
 // Charges `time_used` centiseconds to the clock of `side`.
 void UpdateClocksAfterMove(int time_used, int side);
 // Records the per-game settings (at start-up) or starts the next game.

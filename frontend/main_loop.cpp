@@ -94,30 +94,6 @@ void MakeOpponentMove(SearchBlock* root, PackedMove move) {
   ClaimAfterOpponentMove(root);
 }
 
-// The opponent offered a draw: accepted when the program stands badly
-// enough and the opponent is not about to lose on time.
-void JudgeDrawOffer(int value) {
-  int threshold = -300;
-  if (game.move_number >= 40 && settings.accept_draws) threshold = settings.draw_score;
-  int opponent = Flip(game.wtm);
-  if (value <= threshold && (clocks.increment || clocks.time_left[opponent] >= 1000)) {
-    if (settings.xboard_mode) {
-      LevelPrint(kPrintAlways, "offer draw\n");
-    } else {
-      LevelPrint(kPrintGeneral, "Draw accepted.\n");
-      if (settings.alarm_char) {
-        putchar(settings.alarm_char);
-        fflush(stdout);
-      }
-      Speak(" Drawaccept");
-    }
-    LevelPrint(kPrintAlways, "1/2-1/2 {Draw agreed}\n");
-    snprintf(game.game_result_text, sizeof game.game_result_text, "1/2-1/2");
-  } else if (!settings.xboard_mode) {
-    LevelPrint(kPrintAlways, "Draw declined.\n");
-  }
-}
-
 // The program has no move: it is mated or stalemated.
 void AnnounceNoMove(int value) {
   game.game_over = 1;

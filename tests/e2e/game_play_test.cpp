@@ -101,6 +101,22 @@ TEST(GamePlay, AnIllegalMoveChangesNothing) {
   EXPECT_EQ(game.records[0], "e4");
 }
 
+TEST(GamePlay, NewGameAfterMovesGetsTheNextFiles) {
+  GameRun game = PlayScript("ponder off\nsd 2\ne4\nnew\nd4\nnew\nnew\nquit\n");
+  EXPECT_EQ(game.run.exit_status, 0);
+  ASSERT_EQ(game.records.size(), 2u) << game.run.output;
+  EXPECT_EQ(game.records[0], "e4");
+  bool well_formed;
+  std::vector<std::string> second = ParseRecords(ReadFileText(game.directory + "/game.002"), &well_formed);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0], "d4");
+  struct stat info;
+  EXPECT_EQ(stat((game.directory + "/log.002").c_str(), &info), 0);
+  // The third game starts in game.003; a fourth without moves keeps it.
+  EXPECT_EQ(stat((game.directory + "/game.003").c_str(), &info), 0);
+  EXPECT_NE(stat((game.directory + "/game.004").c_str(), &info), 0);
+}
+
 TEST(GamePlay, EndOfInputEndsTheProgram) {
   GameRun game = PlayScript("ponder off\nsd 2\ne4\n");
   EXPECT_FALSE(game.run.timed_out);

@@ -174,10 +174,14 @@ TEST_F(GameFlowTest, ResignationThresholds) {
     int resigned = 0;
     for (int move = 0; move < 5; move++) {
       resigned = TrackResignAndDrawScores(root_, c.value);
-      if (move < 4) EXPECT_EQ(resigned, 0) << "too early at " << move;
+      if (move < 4) {
+        EXPECT_EQ(resigned, 0) << "too early at " << move;
+      }
     }
     EXPECT_EQ(resigned != 0, c.resigns) << c.threshold << " " << c.value;
-    if (c.resigns) EXPECT_STREQ(game.game_result_text, "1-0");
+    if (c.resigns) {
+      EXPECT_STREQ(game.game_result_text, "1-0");
+    }
     snprintf(game.game_result_text, sizeof game.game_result_text, "*");
   }
   settings.resign_threshold = 9;
@@ -305,6 +309,40 @@ TEST_F(EditTest, EndOfInputFinishesTheEdit) {
   Edit("Ra1\nRh1\n");
   EXPECT_EQ(Rights(kWhite), 3);
   EXPECT_EQ(root_->position.counts[kWhite][kRook], 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameFlowTest, OpponentsDrawOffer) {
+  struct Case {
+    int move_number;
+    int value;
+    int increment;
+    int opponent_clock;
+    int accepted;
+  };
+  const Case cases[] = {
+      {30, -250, 0, 180000, 0},  // not bad enough
+      {30, -300, 0, 180000, 1},
+      {30, -300, 0, 999, 0},     // the opponent is about to lose on time
+      {30, -300, 100, 999, 1},   // unless there is an increment
+      {40, 2, 0, 180000, 0},     // from move 40 the draw score decides
+      {40, 1, 0, 180000, 1},
+  };
+  settings.draw_score = 1;
+  settings.accept_draws = 1;
+  game.wtm = kBlack;
+  for (const Case& c : cases) {
+    game.move_number = c.move_number;
+    clocks.increment = c.increment;
+    clocks.time_left[kWhite] = c.opponent_clock;
+    EXPECT_EQ(JudgeDrawOffer(c.value), c.accepted) << c.move_number << " " << c.value << " " << c.opponent_clock;
+  }
+  clocks.increment = 0;
+  game.move_number = 1;
+  game.wtm = kWhite;
 }
 
 }  // namespace
