@@ -329,7 +329,7 @@ PackedMove* Evasions(const SearchBlock* block, int ply, PackedMove* list) {
     if (direction == lines[0] || direction == lines[1]) continue;
     *list++ = PackMove(ks, to, kKing) | CapturedField<side>(p, to);
   }
-  if (CountSetBits(checkers) != 1) return list;
+  if (checkers == 0 || (checkers & (checkers - 1)) != 0) return list;  // double check
 
   const int checker = LowestBit(checkers);
   const Bitboard block_or_capture = between_masks[ks][checker] | square_masks[checker];

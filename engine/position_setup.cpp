@@ -223,7 +223,7 @@ int ParseFen(SearchBlock* block, int field_count, const char* const fields[], in
 
 int ParseFenText(SearchBlock* block, const char* text, int from_start_fen) {
   char copy[256];
-  snprintf(copy, sizeof copy, "%s", text);
+  snprintf(copy, sizeof copy, "%s", text ? text : "");
   const char* fields[8];
   int count = 0;
   for (char* field = strtok(copy, " ;\t\r\n"); field && count < 8; field = strtok(nullptr, " ;\t\r\n"))

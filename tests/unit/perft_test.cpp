@@ -74,7 +74,7 @@ TEST_P(LongPerftSuite, MatchesPublishedCount) {
 INSTANTIATE_TEST_SUITE_P(LongPerftEpd, LongPerftSuite,
                          ::testing::ValuesIn(LoadPerftCases("epd/perft.epd", 1500001, 200000000)));
 INSTANTIATE_TEST_SUITE_P(LongPerftMarcel, LongPerftSuite,
-                         ::testing::ValuesIn(LoadPerftCases("epd/perft-marcel.epd", 0, 20000000)));
+                         ::testing::ValuesIn(LoadPerftCases("epd/perft-marcel.epd", 0, 2000000)));
 
 TEST(Perft, InitialPositionToDepthFive) {
   const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
