@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -52,13 +51,30 @@ GameRun PlayScript(const std::string& script, std::vector<std::string> arguments
   return game;
 }
 
+// The words that follow `prefix` up to the end of their lines, in order;
+// with `numbered` the prefix is followed by "(<move number>): ".
+std::vector<std::string> WordsAfter(const std::string& output, const std::string& prefix, bool numbered) {
+  std::vector<std::string> words;
+  for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1)) {
+    size_t word = at + prefix.size();
+    if (numbered) {
+      size_t close = output.find("): ", word);
+      if (output.compare(word, 1, "(") != 0 || close == std::string::npos) continue;
+      std::string number = output.substr(word + 1, close - word - 1);
+      if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
+      word = close + 3;
+    }
+    size_t end = output.find('\n', word);
+    if (end == std::string::npos || end == word) continue;
+    std::string text = output.substr(word, end - word);
+    if (text.find(' ') == std::string::npos) words.push_back(text);
+  }
+  return words;
+}
+
 // The program's moves announced at the console, in order.
 std::vector<std::string> AnnouncedMoves(const std::string& output, const char* side) {
-  std::vector<std::string> moves;
-  std::regex announcement(std::string(side) + "\\(\\d+\\): (\\S+)\\n");
-  for (std::sregex_iterator it(output.begin(), output.end(), announcement), end; it != end; ++it)
-    moves.push_back((*it)[1]);
-  return moves;
+  return WordsAfter(output, side, true);
 }
 
 bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
@@ -195,10 +211,7 @@ TEST(GamePlay, InterfaceGetsMoveLines) {
   GameRun game = PlayScript("xboard\nponder off\nsd 3\ne4\nd4\nquit\n");
   SKIP_IF_COMMAND_MISSING(game.run.output);
   EXPECT_EQ(game.run.exit_status, 0);
-  std::regex move_line("move (\\S+)\\n");
-  std::vector<std::string> moves;
-  for (std::sregex_iterator it(game.run.output.begin(), game.run.output.end(), move_line), end; it != end; ++it)
-    moves.push_back((*it)[1]);
+  std::vector<std::string> moves = WordsAfter(game.run.output, "move ", false);
   ASSERT_EQ(moves.size(), 2u) << game.run.output;
   ASSERT_EQ(game.records.size(), 4u);
   EXPECT_EQ(game.records[1], moves[0]);
