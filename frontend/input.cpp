@@ -121,8 +121,15 @@ int FillInputBuffer() {
   ssize_t got;
   while ((got = read(InputDescriptor(), input.pending_input + input.pending_length, size_t(room))) < 0) {
     if (errno == EINTR) continue;
-    LevelPrint(kPrintAlways, "ERROR!  input I/O stream is unreadable, exiting.\n");
-    ExitProgram(1);
+    if (ReadingStandardInput()) {
+      LevelPrint(kPrintAlways, "ERROR!  input I/O stream is unreadable, exiting.\n");
+      ExitProgram(1);
+    }
+    // A file that cannot be read (a directory, a device error) ends like
+    // a file that has ended: input goes back to standard input.
+    LevelPrint(kPrintAlways, "ERROR  input file is unreadable, reading standard input again\n");
+    got = 0;
+    break;
   }
   if (got == 0) {
     // The last line of a stream ends with the stream, newline or not: a

@@ -2,6 +2,7 @@
 // that read them: each gets a clear message and the game goes on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "run_program.h"
@@ -57,6 +58,18 @@ TEST(RobustnessEvtest, DevicesAndMissingFilesAreRefusedAtOnce) {
     EXPECT_NE(run.output.find(std::string("file ") + name), std::string::npos) << run.output;
     EXPECT_TRUE(AnsweredTheMove(run)) << name << "\n" << run.output;
   }
+}
+
+// A start-up file that cannot be read is skipped, not a reason to stop.
+TEST(RobustnessStartupFile, UnreadableStartupFileIsSkipped) {
+  std::string dir = MakeTemporaryDirectory();
+  ASSERT_EQ(system(("mkdir " + dir + "/.zabrelrc").c_str()), 0);
+  ProgramOptions options;
+  options.working_directory = dir;
+  options.timeout_seconds = 30;
+  ProgramRun run = RunZabrel(std::string(kMoveAfterwards), options);
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_TRUE(AnsweredTheMove(run)) << run.output;
 }
 
 }  // namespace

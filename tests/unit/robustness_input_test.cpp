@@ -55,6 +55,19 @@ TEST_F(RobustnessInput, LongLineCutByTheEndOfAFileSparesTheNextStream) {
   }
 }
 
+// A stream that cannot be read (here a directory) is left like a stream
+// that has ended; the program goes on with standard input.
+TEST_F(RobustnessInput, UnreadableFileFallsBackToStandardInput) {
+  FILE* directory = fopen(".", "r");
+  ASSERT_NE(directory, nullptr);
+  SetInputStream(directory);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(TakeInputLine(1, line), -1);
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(ReadingStandardInput());
+  EXPECT_NE(printed.find("input file is unreadable"), std::string::npos) << printed;
+}
+
 // Bytes of every value, NUL included, come through as lines of at most
 // the longest line, and the stream ends.
 TEST_F(RobustnessInput, BinaryFileEndsInBoundedLines) {
