@@ -38,12 +38,6 @@ int CommandSmpmt(SearchBlock*) {
   return NotAvailableYet();
 }
 
-// "savepos *", which every position set-up runs, stays quiet.
-int CommandSavepos(SearchBlock*) {
-  if (strcmp(input.tokens[1], "*") == 0) return kCommandDone;
-  return NotAvailableYet();
-}
-
 // Words whose handlers do nothing yet.
 int CommandAdaptive(SearchBlock*) { return NotAvailableYet(); }
 int CommandAlarm(SearchBlock*) { return NotAvailableYet(); }

@@ -59,8 +59,8 @@ int CommandExit(SearchBlock*) {
   if (modes.analyzing) return kCommandNotCommand;
   if (modes.loading_personality) return kCommandDone;
   if (!ReadingStandardInput()) {
-    SetInputStream(nullptr);
     ClearInputBuffer();
+    SetInputStream(nullptr);
   }
   LevelPrint(kPrintGeneral, "\n");
   return kCommandDone;

@@ -22,7 +22,7 @@ int InputDescriptor() { return input.input_stream ? fileno(input.input_stream) :
 
 // Readiness of the current stream without waiting. Files are always ready.
 bool StreamHasInput() {
-  if (input.input_stream) return true;
+  if (input.input_stream || input.stashed_length > 0) return true;
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(0, &readable);
@@ -72,6 +72,14 @@ void AppendPendingByte(char c, bool from_stdin) {
 bool ReadingStandardInput() { return input.input_stream == nullptr; }
 
 void SetInputStream(FILE* stream) {
+  if (!input.input_stream && stream && input.pending_length > 0) {
+    // Set standard input's read-ahead aside (an input file opened from an
+    // input file keeps the stash it has).
+    memcpy(input.stashed_input, input.pending_input, size_t(input.pending_length));
+    input.stashed_length = input.pending_length;
+    input.pending_length = 0;
+    input.pending_input[0] = 0;
+  }
   if (input.input_stream && input.input_stream != stream) fclose(input.input_stream);
   input.input_stream = stream;
 }
@@ -98,6 +106,17 @@ int FillInputBuffer() {
     DropLongLineText();
   }
   int room = kInputBufferSize - 1 - input.pending_length;
+  if (ReadingStandardInput() && input.stashed_length > 0) {
+    // Standard input's read-ahead comes back before anything new is read.
+    int count = input.stashed_length < room ? input.stashed_length : room;
+    memcpy(input.pending_input + input.pending_length, input.stashed_input, size_t(count));
+    memset(input.pending_from_stdin + input.pending_length, 1, size_t(count));
+    memmove(input.stashed_input, input.stashed_input + count, size_t(input.stashed_length - count));
+    input.stashed_length -= count;
+    input.pending_length += count;
+    input.pending_input[input.pending_length] = 0;
+    return 1;
+  }
   if (room > kReadBlock) room = kReadBlock;
   ssize_t got;
   while ((got = read(InputDescriptor(), input.pending_input + input.pending_length, size_t(room))) < 0) {

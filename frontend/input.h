@@ -24,6 +24,10 @@ struct InputState {
   // For each pending byte, 1 when it was read from standard input.
   char pending_from_stdin[kInputBufferSize] = {};
   int pending_length = 0;
+  // Standard-input text read ahead before an input file was opened: it is
+  // taken after the file's lines, before anything new is read.
+  char stashed_input[kInputBufferSize] = "";
+  int stashed_length = 0;
   bool dropping_long_line = false;  // skipping the rest of an over-long line
   // 1 when the last line that TakeInputLine took came wholly from
   // standard input.
@@ -41,7 +45,8 @@ struct InputState {
 extern InputState input;
 
 bool ReadingStandardInput();
-// Makes `stream` the current input stream (null: standard input).
+// Makes `stream` the current input stream (null: standard input). Lines
+// already read from standard input wait until the file has been read.
 void SetInputStream(FILE* stream);
 // Allocates the token slots (once).
 void AllocateTokens();

@@ -68,8 +68,8 @@ void StartupFilePass(bool path_lines) {
   // Whatever the lines did, input continues from standard input; an
   // unfinished start-up file leaves nothing behind in the buffer.
   if (!ReadingStandardInput()) {
-    SetInputStream(nullptr);
     ClearInputBuffer();
+    SetInputStream(nullptr);
   }
 }
 
