@@ -39,6 +39,12 @@ bool TakePendingLine() {
   return TakeInputLine(0, input.command_buffer) == 1;
 }
 
+// The game's move number. A ponder search for the opponent's move as black
+// runs with the number already raised for the program's answer.
+int GameMoveNumber() {
+  return modes.pondering && !game.wtm ? game.move_number - 1 : game.move_number;
+}
+
 // Stops the search and leaves the line for the front end to run after it.
 void StopForLine() {
   search.stop_search_now = 1;
@@ -102,7 +108,7 @@ bool HandleLine() {
   const char* first = input.tokens[0];
   if (strcmp(first, ".") != 0)
     LevelPrint(kPrintGeneral, game.program_side == 0 ? "White(%d): %s\n" : "Black(%d): %s\n",
-               game.wtm ? game.move_number : game.move_number - 1, input.command_buffer);
+               GameMoveNumber(), input.command_buffer);
   if (!strcmp(first, ".")) {
     PrintStatus();
     return settings.xboard_mode != 0;
@@ -120,7 +126,7 @@ bool HandleLine() {
     return false;
   }
   int saved_move_number = game.move_number;
-  if (!modes.analyzing && !game.wtm) game.move_number--;
+  if (!modes.analyzing) game.move_number = GameMoveNumber();
   input.command_from_stdin = input.last_line_from_stdin;
   int result = InterpretCommand(RootBlock());
   game.move_number = saved_move_number;

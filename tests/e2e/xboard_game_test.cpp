@@ -12,19 +12,6 @@ constexpr const char* kMovePattern = "^move (\\S+)$";
 
 std::string MoveOf(const std::string& line) { return line.size() > 5 ? line.substr(5) : ""; }
 
-// Opens a session in xboard mode with the version 2 handshake done.
-void Handshake(XboardSession& session) {
-  session.Send("xboard");
-  session.Send("protover 2");
-  ASSERT_NE(session.Await("^feature done=1$"), "") << session.Transcript();
-}
-
-bool AnyLineContains(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
 // A ping sent while the program thinks is answered after its move.
 TEST(XboardGame, PingDuringTheSearchIsAnsweredAfterTheMove) {
   XboardSession session;

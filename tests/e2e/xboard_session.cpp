@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "run_program.h"
 
 XboardSession::XboardSession() {
@@ -143,4 +145,16 @@ std::string ReplayFaults(const std::vector<std::string>& moves, const std::strin
   if (report.find("Failed") != std::string::npos || report.find("Unknown move") != std::string::npos)
     return pgn + report;
   return "";
+}
+
+void Handshake(XboardSession& session) {
+  session.Send("xboard");
+  session.Send("protover 2");
+  ASSERT_NE(session.Await("^feature done=1$"), "") << session.Transcript();
+}
+
+bool AnyLineContains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
 }

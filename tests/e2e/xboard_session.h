@@ -49,3 +49,8 @@ class XboardSession {
 // half-move each) from the start position or from `fen`; "" when all are
 // legal.
 std::string ReplayFaults(const std::vector<std::string>& moves, const std::string& fen = "");
+
+// Opens a session in xboard mode with the version 2 handshake done; a
+// missing "feature done=1" fails the calling test.
+void Handshake(XboardSession& session);
+bool AnyLineContains(const std::vector<std::string>& lines, const std::string& text);

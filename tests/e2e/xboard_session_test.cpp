@@ -7,19 +7,6 @@
 
 namespace {
 
-// Opens a session in xboard mode with the version 2 handshake done.
-void Handshake(XboardSession& session) {
-  session.Send("xboard");
-  session.Send("protover 2");
-  ASSERT_NE(session.Await("^feature done=1$"), "") << session.Transcript();
-}
-
-bool AnyLineContains(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
 TEST(XboardSession, HandshakeSendsTheFeatureLinesEndingWithDone) {
   XboardSession session;
   session.Send("xboard");
