@@ -12,6 +12,7 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
+#include "frontend/paths.h"
 #include "frontend/settings.h"
 
 namespace {
@@ -40,8 +41,7 @@ void CommandEvtest(SearchBlock* block, const char* file_name) {
     return;
   }
   // A device or a directory would be read forever or not at all.
-  struct stat status;
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (!IsRegularFile(file)) {
     printf("file %s is not a regular file.\n", file_name);
     fclose(file);
     return;

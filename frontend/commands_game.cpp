@@ -3,6 +3,7 @@
 // the position tail that every set-up shares, the hand-over to the edit,
 // analyze and annotate modes, command input from files, and ending the
 // program.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,7 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
+#include "frontend/paths.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
 
@@ -46,6 +48,11 @@ int CommandInput(SearchBlock*) {
   }
   FILE* file = fopen(input.tokens[1], "r");
   if (!file) printf("file does not exist.\n");
+  if (file && !IsRegularFile(file)) {
+    printf("file %s is not a regular file.\n", input.tokens[1]);
+    fclose(file);
+    return kCommandDone;
+  }
   SetInputStream(file);
   return kCommandDone;
 }
@@ -297,8 +304,8 @@ int CommandResign(SearchBlock*) {
     RecordResultInBook();
     return kCommandDone;
   }
-  settings.resign_threshold = TextToInt(input.tokens[1]);
-  if (input.token_count == 3) settings.resign_moves = TextToInt(input.tokens[2]);
+  settings.resign_threshold = std::clamp(TextToInt(input.tokens[1]), 0, kResignThresholdMax);
+  if (input.token_count == 3) settings.resign_moves = std::clamp(TextToInt(input.tokens[2]), 0, kResignMovesMax);
   if (settings.resign_threshold != 0)
     LevelPrint(kPrintGeneral, "resign after %d consecutive moves with score < %d.\n", settings.resign_moves,
                -settings.resign_threshold);
@@ -335,7 +342,8 @@ int CommandMn(SearchBlock*) {
     printf("usage:  mn <number>\n");
     return kCommandDone;
   }
-  game.move_number = TextToInt(input.tokens[1]);
+  // Move numbers index the game file: keep them positive and bounded.
+  game.move_number = std::clamp(TextToInt(input.tokens[1]), 1, kMoveNumberMax);
   LevelPrint(kPrintGeneral, "move number set to %d\n", game.move_number);
   return kCommandDone;
 }

@@ -15,6 +15,7 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
+#include "frontend/paths.h"
 #include "frontend/settings.h"
 
 namespace {
@@ -232,6 +233,11 @@ int RunEpdProblemFile(SearchBlock* block, const char* file_name) {
     printf("file %s does not exist.\n", file_name);
     return 0;
   }
+  if (!IsRegularFile(file)) {
+    printf("file %s is not a regular file.\n", file_name);
+    fclose(file);
+    return 0;
+  }
   CloseBooks();
   TestTotals totals;
   static char line[kLineSize];
@@ -276,6 +282,11 @@ void CommandTest(SearchBlock* block, const char* file_name) {
   FILE* file = fopen(file_name, "r");
   if (!file) {
     printf("file %s does not exist.\n", file_name);
+    return;
+  }
+  if (!IsRegularFile(file)) {
+    printf("file %s is not a regular file.\n", file_name);
+    fclose(file);
     return;
   }
   LevelPrint(kPrintAlways, "\n");

@@ -3,6 +3,7 @@
 // player lists, ratings, kibitz and channel settings, draws and results.
 // Names and texts that come from an interface or a server are only stored,
 // compared and printed as data, never used as formats.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -394,7 +395,7 @@ int CommandKibitz(SearchBlock*) {
     printf("usage:  kibitz <level>\n");
     return kCommandDone;
   }
-  settings.kibitz_level = TextToInt(input.tokens[1]);
+  settings.kibitz_level = std::clamp(TextToInt(input.tokens[1]), 0, kKibitzLevelMax);
   return kCommandDone;
 }
 
@@ -403,7 +404,7 @@ int CommandWhisper(SearchBlock*) {
     printf("usage:  whisper <level>\n");
     return kCommandDone;
   }
-  settings.kibitz_level = TextToInt(input.tokens[1]) + 16;
+  settings.kibitz_level = std::clamp(TextToInt(input.tokens[1]), 0, kKibitzLevelMax) + 16;
   return kCommandDone;
 }
 

@@ -2,6 +2,8 @@
 // resignation and draw offers, the clocks, and the start of the next game.
 #include "frontend/game_flow.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,16 +149,20 @@ int JudgeDrawOffer(int value) {
 void UpdateClocksAfterMove(int time_used, int side) {
   if (time_used > clocks.time_left[side]) time_used = clocks.time_left[side];
   if (time_used < 0) time_used = 0;
+  // Sums are formed in 64 bits and held to the int range, so no clock a
+  // command accepts can overflow.
+  int64_t left = clocks.time_left[side];
   if (clocks.moves_to_control[side] - 1 != 0) {
-    clocks.time_left[side] -= time_used;
+    left -= time_used;
     clocks.moves_to_control[side]--;
   } else {
     if (clocks.sudden_death_state == 2) clocks.sudden_death_state = 1;
     clocks.moves_to_control[side] = clocks.secondary_control_moves;
-    clocks.time_left[side] = clocks.time_left[side] - time_used + clocks.secondary_control_time;
+    left = left - time_used + clocks.secondary_control_time;
     LevelPrint(kPrintAlways, "time control reached (%s)\n", side ? "white" : "black");
   }
-  if (clocks.increment) clocks.time_left[side] += clocks.increment;
+  left += clocks.increment;
+  clocks.time_left[side] = int(std::clamp<int64_t>(left, INT32_MIN / 2, INT32_MAX / 2));
 }
 
 void ResetForNextGame(int at_startup) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 constexpr size_t kPathSize = 128;
 
@@ -12,6 +13,10 @@ struct Paths {
 };
 
 extern Paths paths;
+
+// True when the open stream is a regular file (not a device, a pipe or a
+// directory, which would be read forever or not at all).
+bool IsRegularFile(FILE* file);
 
 // Copies text into a path buffer, cut to fit.
 void SetPath(char (&path)[kPathSize], const char* text);

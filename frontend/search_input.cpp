@@ -163,7 +163,9 @@ bool StandardInputEnded() { return input_ended; }
 
 int InputPending() {
   if (!ReadingStandardInput()) return 0;
-  if (!settings.xboard_mode && !isatty(0)) return 0;
+  // A script's next line never interrupts the program's own search; the
+  // analysis runs without end, so its input is always read.
+  if (!settings.xboard_mode && !isatty(0) && !modes.analyzing) return 0;
   if (settings.batch_on) return 0;
   if (PendingHoldsLine()) return 1;
   if (input_ended) return 0;

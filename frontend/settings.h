@@ -11,6 +11,11 @@
 #include "engine/types.h"
 
 constexpr int kTextSize = 128;
+// Bounds of values that commands read from their arguments.
+constexpr int kMoveNumberMax = 100000;
+constexpr int kResignThresholdMax = 1000;  // pawns
+constexpr int kResignMovesMax = 1000;
+constexpr int kKibitzLevelMax = 1000;
 
 struct GameState {
   int wtm = 1;

@@ -2,6 +2,8 @@
 // the clocks, the game-file records and the edit mode.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -145,6 +147,23 @@ TEST_F(GameFlowTest, ClocksAfterMove) {
     EXPECT_EQ(clocks.moves_to_control[kWhite], c.expected_moves);
   }
   clocks.increment = 0;
+}
+
+// The largest clocks and controls that commands accept never overflow.
+TEST_F(GameFlowTest, ClocksSaturateInsteadOfOverflowing) {
+  const int big = std::numeric_limits<int>::max();
+  clocks.secondary_control_moves = 30;
+  clocks.secondary_control_time = big;
+  clocks.increment = big;
+  clocks.time_left[kWhite] = big;
+  clocks.moves_to_control[kWhite] = 1;
+  UpdateClocksAfterMove(0, kWhite);
+  EXPECT_EQ(clocks.time_left[kWhite], big / 2);
+  clocks.moves_to_control[kWhite] = 10;
+  UpdateClocksAfterMove(0, kWhite);
+  EXPECT_EQ(clocks.time_left[kWhite], big / 2);
+  clocks.increment = 0;
+  clocks.secondary_control_time = 90000;
 }
 
 TEST_F(GameFlowTest, ResignationThresholds) {

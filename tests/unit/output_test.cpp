@@ -82,7 +82,8 @@ TEST_F(VariationOutput, LongLinesWrapWithIndent) {
     EXPECT_EQ(rows[i].rfind(std::string(36, ' '), 0), 0u) << rows[i];
     EXPECT_NE(rows[i][36], ' ') << rows[i];
     EXPECT_LE(rows[i].size(), 36u + 45u) << rows[i];
-    joined += " " + rows[i].substr(36);
+    joined.push_back(' ');
+    joined.append(rows[i], 36);
   }
   EXPECT_EQ(" " + joined, std::string(search.pv_text));
   EXPECT_NE(joined.find("10. Bxc4 Nd5"), std::string::npos) << joined;
