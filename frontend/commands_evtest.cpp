@@ -1,6 +1,5 @@
 // The "evtest" command: the evaluation of every position of a file must not
 // change when the board is mirrored left to right or its colours reversed.
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -35,17 +34,8 @@ int Evaluate(SearchBlock* block) {
 }  // namespace
 
 void CommandEvtest(SearchBlock* block, const char* file_name) {
-  FILE* file = fopen(file_name, "r");
-  if (!file) {
-    printf("file %s does not exist.\n", file_name);
-    return;
-  }
-  // A device or a directory would be read forever or not at all.
-  if (!IsRegularFile(file)) {
-    printf("file %s is not a regular file.\n", file_name);
-    fclose(file);
-    return;
-  }
+  FILE* file = OpenRegularFileForReading(file_name);
+  if (!file) return;
   for (int i = 0; i < kTokenSlots; i++) token_slots[i] = token_text[i];
 
   char line[kInputBufferSize];

@@ -228,16 +228,8 @@ void CopyEpdPosition(const char* record, char* position, size_t size) {
 }  // namespace
 
 int RunEpdProblemFile(SearchBlock* block, const char* file_name) {
-  FILE* file = fopen(file_name, "r");
-  if (!file) {
-    printf("file %s does not exist.\n", file_name);
-    return 0;
-  }
-  if (!IsRegularFile(file)) {
-    printf("file %s is not a regular file.\n", file_name);
-    fclose(file);
-    return 0;
-  }
+  FILE* file = OpenRegularFileForReading(file_name);
+  if (!file) return 0;
   CloseBooks();
   TestTotals totals;
   static char line[kLineSize];
@@ -279,16 +271,8 @@ int RunEpdProblemFile(SearchBlock* block, const char* file_name) {
 }
 
 void CommandTest(SearchBlock* block, const char* file_name) {
-  FILE* file = fopen(file_name, "r");
-  if (!file) {
-    printf("file %s does not exist.\n", file_name);
-    return;
-  }
-  if (!IsRegularFile(file)) {
-    printf("file %s is not a regular file.\n", file_name);
-    fclose(file);
-    return;
-  }
+  FILE* file = OpenRegularFileForReading(file_name);
+  if (!file) return;
   LevelPrint(kPrintAlways, "\n");
   static char line[kLineSize];
   if (!ReadProblemLine(file, line) || !strstr(line, "title")) {

@@ -12,3 +12,17 @@ bool IsRegularFile(FILE* file) {
   struct stat status;
   return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
 }
+
+FILE* OpenRegularFileForReading(const char* file_name) {
+  FILE* file = fopen(file_name, "r");
+  if (!file) {
+    printf("file %s does not exist.\n", file_name);
+    return nullptr;
+  }
+  if (!IsRegularFile(file)) {
+    printf("file %s is not a regular file.\n", file_name);
+    fclose(file);
+    return nullptr;
+  }
+  return file;
+}
