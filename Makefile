@@ -5,10 +5,14 @@ BUILD_DEPS = cmake g++ g++-multilib googletest libgtest-dev
 TEST_DEPS = xboard xvfb fairymax pgn-extract
 BENCH_DEPS = libbenchmark-dev
 
-.PHONY: run test deps build build-i386 build-asan test-x64 test-i386 test-asan test-long bench clean
+.PHONY: run test deps test-deps build build-i386 build-asan test-x64 test-i386 test-asan test-long bench clean
 
 deps:
-	@scripts/install-deps.sh $(BUILD_DEPS) $(TEST_DEPS)
+	@scripts/install-deps.sh $(BUILD_DEPS)
+
+# The interface, the virtual X server and the peers that the tests run.
+test-deps: deps
+	@scripts/install-deps.sh $(TEST_DEPS)
 
 build/release/Makefile: CMakeLists.txt | deps
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
@@ -28,13 +32,14 @@ build-i386: deps build/i386/Makefile
 build-asan: deps build/asan/Makefile
 	cmake --build build/asan -j $(JOBS) --target unit_tests
 
-run: build
+run: deps build/release/Makefile
+	cmake --build build/release -j $(JOBS) --target zabrel
 	build/release/zabrel
 
-test-x64: build
+test-x64: test-deps build
 	cd build/release && ctest --output-on-failure -j $(JOBS) -LE long
 
-test-i386: build-i386
+test-i386: test-deps build-i386
 	cd build/i386 && ctest --output-on-failure -j $(JOBS) -LE long
 
 test-asan: build-asan
@@ -43,7 +48,7 @@ test-asan: build-asan
 test: test-x64 test-i386 test-asan
 
 # Deep perft and other long runs, kept out of the default suite.
-test-long: build
+test-long: test-deps build
 	cd build/release && ctest --output-on-failure -j $(JOBS) -L long
 
 # Speed: the Google Benchmark programs (x86-64 only), built in build/bench.
