@@ -1,10 +1,9 @@
 // Allocation and wiping of the hash tables.
 #include "engine/hash_tables.h"
 
-#include <cstring>
-
 #include "engine/print.h"
 #include "engine/tt.h"
+#include "eval/eval.h"
 #include "eval/pawn_entry.h"
 #include "frontend/alloc.h"
 
@@ -45,7 +44,5 @@ void WipeHashTables() {
     for (TableSize i = 0; i < tables.pv_path_entries; i++)
       tables.pv_path_base[i].age.store(-1, std::memory_order_relaxed);
   }
-  if (tables.pawn_table_base)
-    std::memset(static_cast<void*>(tables.pawn_table_base), 0,
-                size_t(tables.pawn_table_entries) * kPawnEntryBytes);
+  WipePawnTable();
 }
