@@ -63,3 +63,26 @@ void AlignedRemalloc(void** place, uint32_t alignment, uint64_t size) {
   LevelPrint(kPrintAlways, "ERROR  AlignedRemalloc() given an invalid pointer\n");
   exit(1);
 }
+
+bool AlignedResize(void** place, uint32_t alignment, uint64_t size) {
+  AlignedBlock* entry = nullptr;
+  for (int i = 0; i < aligned_table.aligned_block_count && !entry; i++)
+    if (aligned_table.aligned_blocks[i].aligned == *place) entry = &aligned_table.aligned_blocks[i];
+  if (!entry) {
+    if (*place) {
+      LevelPrint(kPrintAlways, "ERROR  AlignedRemalloc() given an invalid pointer\n");
+      exit(1);
+    }
+    // A table that never got memory: a fresh entry.
+    AlignedMalloc(place, alignment, size);
+    return *place != nullptr;
+  }
+  void* raw = nullptr;
+  void* aligned = Allocate(alignment, size, &raw);
+  if (!aligned) return false;
+  free(entry->raw);
+  entry->raw = raw;
+  entry->aligned = aligned;
+  *place = aligned;
+  return true;
+}

@@ -39,15 +39,12 @@ int CommandSmpmt(SearchBlock*) {
 }
 
 // Words whose handlers do nothing yet.
-int CommandAdaptive(SearchBlock*) { return NotAvailableYet(); }
 int CommandAlarm(SearchBlock*) { return NotAvailableYet(); }
 int CommandBatch(SearchBlock*) { return NotAvailableYet(); }
 int CommandBookw(SearchBlock*) { return NotAvailableYet(); }
 int CommandCache(SearchBlock*) { return NotAvailableYet(); }
 int CommandDisplay(SearchBlock*) { return NotAvailableYet(); }
 int CommandEgtb(SearchBlock*) { return NotAvailableYet(); }
-int CommandHash(SearchBlock*) { return NotAvailableYet(); }
-int CommandHashp(SearchBlock*) { return NotAvailableYet(); }
 int CommandHelp(SearchBlock*) { return NotAvailableYet(); }
 int CommandHistory(SearchBlock*) { return NotAvailableYet(); }
 int CommandInfo(SearchBlock*) { return NotAvailableYet(); }
@@ -62,7 +59,6 @@ int CommandPath(SearchBlock*) { return NotAvailableYet(); }
 int CommandPerf(SearchBlock*) { return NotAvailableYet(); }
 int CommandPersonality(SearchBlock*) { return NotAvailableYet(); }
 int CommandPgn(SearchBlock*) { return NotAvailableYet(); }
-int CommandPhash(SearchBlock*) { return NotAvailableYet(); }
 int CommandPonder(SearchBlock*) { return NotAvailableYet(); }
 int CommandRead(SearchBlock*) { return NotAvailableYet(); }
 int CommandSavegame(SearchBlock*) { return NotAvailableYet(); }

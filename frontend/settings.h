@@ -123,7 +123,7 @@ struct Settings {
   int64_t egtb_cache_size = 16777216;
   void* egtb_cache_buffer = nullptr;
   int tablebases_ready = 0;
-  int adaptive_nps = 0;
+  int64_t adaptive_nps = 0;
   int64_t adaptive_hash_min = 0, adaptive_hash_max = 0;
   int64_t adaptive_hashp_min = 0, adaptive_hashp_max = 0;
 };
