@@ -57,7 +57,6 @@ int CommandNoise(SearchBlock*) { return NotAvailableYet(); }
 int CommandOutput(SearchBlock*) { return NotAvailableYet(); }
 int CommandPath(SearchBlock*) { return NotAvailableYet(); }
 int CommandPerf(SearchBlock*) { return NotAvailableYet(); }
-int CommandPersonality(SearchBlock*) { return NotAvailableYet(); }
 int CommandPgn(SearchBlock*) { return NotAvailableYet(); }
 int CommandPonder(SearchBlock*) { return NotAvailableYet(); }
 int CommandRead(SearchBlock*) { return NotAvailableYet(); }

@@ -117,6 +117,9 @@ int CommandLearn(SearchBlock* block);
 int CommandBookw(SearchBlock* block);
 int CommandMode(SearchBlock* block);
 int CommandPersonality(SearchBlock* block);
+// Start-up: the terms of "zabrel.zpf" in the working directory, when it is
+// there. Only its "personality" lines that set terms are taken.
+void LoadDefaultPersonality(SearchBlock* block);
 // The largest power of two not above n (0 for n below 1).
 int64_t LargestPowerOfTwoAtMost(int64_t n);
 // Adaptive table sizing: the byte sizes for a search of `seconds` at `nps`

@@ -2,6 +2,8 @@
 // change the program's memory, and the setting words report what they set.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -37,6 +39,48 @@ TEST(TableSizes, HashReallyTakesTheMemoryAndTheSearchStillWorks) {
   // The 256 MiB table replaces the 8 MiB default one.
   EXPECT_GE(sizes[1] - sizes[0], (256L - 8) * 1024) << run.output;
   EXPECT_TRUE(Contains(run.output, "Black(1): ")) << run.output;
+}
+
+}  // namespace
+
+namespace {
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The default personality file is read at every start: it sets terms and
+// can do nothing else.
+TEST(DefaultPersonalityFile, SetsTermsOnly) {
+  std::string directory = MakeTemporaryDirectory();
+  WriteFileText(directory + "/zabrel.zpf",
+                "# Zabrel v23.4 ZV personality file\n"
+                "personality  22       7 -> draw score\n"
+                "!touch shell-ran\n"
+                "savepos saved.fen\n"
+                "personality save written\n"
+                "log off\n"
+                "personality load other\n"
+                "book create games.pgn 10\n"
+                "personality   2\n"
+                "exit\n");
+  WriteFileText(directory + "/other.zpf", "personality 22 9\n");
+  ProgramOptions options;
+  options.working_directory = directory;
+  options.environment = {{"ZABREL_LOG_PATH", directory}};
+  ProgramRun run = RunZabrel("personality list\nquit\n", options);
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_TRUE(Contains(run.output, "using default personality file \"zabrel.zpf\"\n")) << run.output;
+  EXPECT_TRUE(Contains(run.output, " 22  draw score                                  7\n")) << run.output;
+  // A term given no value keeps its value.
+  EXPECT_TRUE(Contains(run.output, "  2  null-move reduction                         3\n")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "this eval term requires exactly 1 value.\n")) << run.output;
+  for (const char* line : {"!touch shell-ran", "savepos saved.fen", "personality save written", "log off",
+                           "personality load other", "book create games.pgn 10"})
+    EXPECT_TRUE(Contains(run.output, std::string("\"") + line + "\" in zabrel.zpf ignored")) << line << "\n"
+                                                                                            << run.output;
+  EXPECT_FALSE(Exists(directory + "/shell-ran"));
+  EXPECT_FALSE(Exists(directory + "/saved.fen"));
+  EXPECT_FALSE(Exists(directory + "/written.zpf"));
+  EXPECT_TRUE(Exists(directory + "/log.001"));
 }
 
 }  // namespace
