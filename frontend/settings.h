@@ -35,6 +35,7 @@ struct GameState {
   int result_for_learning = 0;
   int draw_offer_pending = 0;
   int program_side = 0;
+  int skill_changed = 0;  // "skill" was given in this game
 };
 
 // Players and PGN tags.

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -81,6 +82,35 @@ TEST(DefaultPersonalityFile, SetsTermsOnly) {
   EXPECT_FALSE(Exists(directory + "/saved.fen"));
   EXPECT_FALSE(Exists(directory + "/written.zpf"));
   EXPECT_TRUE(Exists(directory + "/log.001"));
+}
+
+}  // namespace
+
+namespace {
+
+// Logging turned off and on again in the middle of a game: the files of
+// the first number go, and the new game file holds the whole game.
+TEST(LogCommand, OffAndOnInTheMiddleOfAGame) {
+  std::string directory = MakeTemporaryDirectory();
+  ProgramOptions options;
+  options.working_directory = directory;
+  options.environment = {{"ZABREL_LOG_PATH", directory}};
+  ProgramRun run = RunZabrel(
+      "ponder off\nsd 2\ne4\nlog off\nd4\nlog on\nNc3\nlog +2\nlog +2 tail.txt\nlog\nquit\n", options);
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_FALSE(Exists(directory + "/log.001"));
+  EXPECT_FALSE(Exists(directory + "/game.001"));
+  std::string records = ReadFileText(directory + "/game.002");
+  ASSERT_EQ(records.size(), 60u) << records;
+  EXPECT_EQ(records.substr(0, 10), "       e4\n");
+  EXPECT_EQ(records.substr(20, 10), "       d4\n");
+  EXPECT_EQ(records.substr(40, 10), "      Nc3\n");
+  // The last two lines of the log: the input lines just before.
+  std::string tail = ReadFileText(directory + "/tail.txt");
+  EXPECT_TRUE(Contains(tail, "log +2\n")) << tail;
+  EXPECT_TRUE(Contains(tail, "log +2 tail.txt\n")) << tail;
+  EXPECT_EQ(std::count(tail.begin(), tail.end(), '\n'), 2) << tail;
+  EXPECT_TRUE(Contains(run.output, "usage:  log on|off|n [filename]\n")) << run.output;
 }
 
 }  // namespace
