@@ -89,6 +89,13 @@ int CommandLinelength(SearchBlock* block);
 int CommandNoise(SearchBlock* block);
 int CommandAlarm(SearchBlock* block);
 int CommandSpeech(SearchBlock* block);
+// What "perf" measures: `repeats` generations of the root position's
+// moves, then as many generations with every move made and taken back.
+struct PerfCounts {
+  int64_t generated = 0, made = 0;
+  double generate_seconds = 0, make_seconds = 0;
+};
+PerfCounts MeasureMoveGeneration(SearchBlock* block, int repeats);
 
 // Engine settings commands.
 int CommandTestWord(SearchBlock* block);

@@ -295,6 +295,11 @@ int CommandChainNumber(int token_count, char** tokens) {
   return test ? test->number : 0;
 }
 
+const char* CommandChainWord(int index) {
+  constexpr int kTests = int(sizeof kChain / sizeof kChain[0]);
+  return index >= 0 && index < kTests ? kChain[index].word : nullptr;
+}
+
 int InterpretCommand(SearchBlock* block) {
   bool typed_at_stdin = input.command_from_stdin != 0;
   input.command_from_stdin = 0;
