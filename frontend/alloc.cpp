@@ -25,9 +25,13 @@ struct AlignedTable {
 
 AlignedTable aligned_table;
 
+// No block can be larger than a process's address space (128 TiB on
+// x86-64 Linux); larger requests fail without asking the system.
+constexpr uint64_t kLargestBlock = sizeof(void*) == 8 ? uint64_t(1) << 47 : uint64_t(SIZE_MAX);
+
 void* Allocate(uint32_t alignment, uint64_t size, void** raw) {
   uint64_t total = size + alignment - 1;
-  if (size == 0 || total < size || total > SIZE_MAX) {
+  if (size == 0 || total < size || total > kLargestBlock) {
     *raw = nullptr;
     return nullptr;
   }

@@ -29,7 +29,11 @@ ProgramRun RunIn(const std::string& directory, const std::string& script) {
 std::string DirectoryWithHelp() {
   std::string directory = MakeTemporaryDirectory();
   std::string text = "first page\nsecond line\n<end>\n<short topic>\nshort text\n<end>\n<long>\n";
-  for (int i = 1; i <= 46; i++) text += "long line " + std::to_string(i) + "\n";
+  for (int i = 1; i <= 46; i++) {
+    text += "long line ";
+    text += std::to_string(i);
+    text += '\n';
+  }
   text += "<end>\n<other>\nonly inside the text: hidden\n<end>\n";
   WriteFileText(directory + "/zabrel.hlp", text);
   return directory;

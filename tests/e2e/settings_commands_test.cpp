@@ -114,3 +114,22 @@ TEST(LogCommand, OffAndOnInTheMiddleOfAGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// What interfaces send for 4 GiB: the whole of it in the transposition
+// table of the 64-bit program (and a search with it); the 32-bit program
+// takes 1 GiB and 512 MiB.
+TEST(LongTableSizes, FourGigabytesOfMemory) {
+  ProgramRun run = RunZabrel("ponder off\nmemory 4096\nsd 3\ne4\nquit\n");
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+#if defined(ZABREL_I386)
+  EXPECT_TRUE(Contains(run.output, "hash table memory = 1024M bytes (64M entries).\n")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "pawn hash table memory = 512M bytes (16M entries).\n")) << run.output;
+#else
+  EXPECT_TRUE(Contains(run.output, "hash table memory = 4096M bytes (256M entries).\n")) << run.output;
+#endif
+  EXPECT_TRUE(Contains(run.output, "Black(1): ")) << run.output;
+}
+
+}  // namespace
