@@ -42,16 +42,10 @@ int CommandSmpmt(SearchBlock*) {
 int CommandBookw(SearchBlock*) { return NotAvailableYet(); }
 int CommandCache(SearchBlock*) { return NotAvailableYet(); }
 int CommandEgtb(SearchBlock*) { return NotAvailableYet(); }
-int CommandHistory(SearchBlock*) { return NotAvailableYet(); }
 int CommandLearn(SearchBlock*) { return NotAvailableYet(); }
-int CommandLoad(SearchBlock*) { return NotAvailableYet(); }
 int CommandMode(SearchBlock*) { return NotAvailableYet(); }
-int CommandPgn(SearchBlock*) { return NotAvailableYet(); }
 int CommandPonder(SearchBlock*) { return NotAvailableYet(); }
-int CommandRead(SearchBlock*) { return NotAvailableYet(); }
-int CommandSavegame(SearchBlock*) { return NotAvailableYet(); }
 int CommandSmpgroup(SearchBlock*) { return NotAvailableYet(); }
 int CommandSmpnice(SearchBlock*) { return NotAvailableYet(); }
 int CommandSmproot(SearchBlock*) { return NotAvailableYet(); }
 int CommandSmpsn(SearchBlock*) { return NotAvailableYet(); }
-int CommandTags(SearchBlock*) { return NotAvailableYet(); }
