@@ -87,10 +87,12 @@ bool ResizeHashTable(HashTable table, TableSize entries) {
                                   kTranspositionEntryBytes, 64);
       break;
     case HashTable::kPath:
-      resized = ResizeTableMemory(&tables.pv_path_base, &tables.pv_path_entries, entries, kPvPathEntryBytes, 64);
+      resized =
+          ResizeTableMemory(&tables.pv_path_base, &tables.pv_path_entries, entries, kPvPathEntryBytes, 64);
       break;
     case HashTable::kPawn:
-      resized = ResizeTableMemory(&tables.pawn_table_base, &tables.pawn_table_entries, entries, kPawnEntryBytes, 32);
+      resized = ResizeTableMemory(&tables.pawn_table_base, &tables.pawn_table_entries, entries,
+                                  kPawnEntryBytes, 32);
       break;
   }
   DeriveMasks();
@@ -101,8 +103,12 @@ bool ResizeHashTable(HashTable table, TableSize entries) {
       WipeTranspositionTable();
       tables.search_age = 0;
       break;
-    case HashTable::kPath: WipePathTable(); break;
-    case HashTable::kPawn: WipePawnTable(); break;
+    case HashTable::kPath:
+      WipePathTable();
+      break;
+    case HashTable::kPawn:
+      WipePawnTable();
+      break;
   }
   return resized;
 }

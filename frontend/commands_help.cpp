@@ -31,7 +31,6 @@ void CutLineEnd(char* line) { line[strcspn(line, "\r\n")] = 0; }
 
 }  // namespace
 
-
 int CommandHelp(SearchBlock*) {
   FILE* file = fopen(kHelpFileName, "r");
   if (!file) {

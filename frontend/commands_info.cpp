@@ -8,11 +8,11 @@
 #include "engine/movegen.h"
 #include "engine/perft.h"
 #include "engine/print.h"
-#include "frontend/startup.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/settings.h"
+#include "frontend/startup.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ int CommandInfo(SearchBlock*) {
              FormatSize(uint64_t(tables.transposition_entries) * kTranspositionEntryBytes, 1));
   LevelPrint(kPrintGeneral, "pawn hash table memory = %5s\n",
              FormatSize(uint64_t(tables.pawn_table_entries) * kPawnEntryBytes, 1));
-  LevelPrint(kPrintGeneral, "EGTB cache memory =      %5s\n", FormatSize(uint64_t(settings.egtb_cache_size), 1));
+  LevelPrint(kPrintGeneral, "EGTB cache memory =      %5s\n",
+             FormatSize(uint64_t(settings.egtb_cache_size), 1));
   const int primary_seconds = clocks.primary_control_time / 100;
   const int secondary_seconds = clocks.secondary_control_time / 100;
   switch (clocks.sudden_death_state) {

@@ -49,8 +49,8 @@ void SetTerm(int row_number, int given, char* const* values) {
       return;
     }
   } else if (given != row.count) {
-    printf("this eval term (%s [%d]) requires exactly %d values, found %d.\n", row.title, row_number, row.count,
-           given);
+    printf("this eval term (%s [%d]) requires exactly %d values, found %d.\n", row.title, row_number,
+           row.count, given);
     return;
   }
   for (int i = 0; i < given; i++) row.values[i] = TextToInt(values[i]);

@@ -96,6 +96,7 @@ void LogOn() {
   fclose(log_files.game_file);
   log_files.game_file = game_file;
   log_files.log_stream = fopen(log_name, "w");
+  if (!log_files.log_stream) printf("ERROR  unable to open %s, logging stays off\n", log_name);
   snprintf(log_files.log_file_name, sizeof log_files.log_file_name, "%s", log_name);
   snprintf(log_files.game_file_name, sizeof log_files.game_file_name, "%s", game_name);
 }
@@ -123,7 +124,8 @@ void ShowLogTail(int count) {
   if (log_files.log_stream) fflush(log_files.log_stream);
   FILE* log = fopen(log_files.log_file_name, "r");
   if (!log) {
-    printf("ERROR  unable to read log file %s\n", log_files.log_file_name[0] ? log_files.log_file_name : "(none)");
+    printf("ERROR  unable to read log file %s\n",
+           log_files.log_file_name[0] ? log_files.log_file_name : "(none)");
     return;
   }
   FILE* out = stdout;

@@ -130,10 +130,14 @@ int CommandAdaptive(SearchBlock*) {
   settings.adaptive_hashp_min = SizeArgument(input.tokens[4]);
   settings.adaptive_hashp_max = SizeArgument(input.tokens[5]);
   LevelPrint(kPrintGeneral, "adaptive estimated NPS =  %s\n", FormatSize(uint64_t(settings.adaptive_nps), 1));
-  LevelPrint(kPrintGeneral, "adaptive minimum hsize =  %s\n", FormatSize(uint64_t(settings.adaptive_hash_min), 1));
-  LevelPrint(kPrintGeneral, "adaptive maximum hsize =  %s\n", FormatSize(uint64_t(settings.adaptive_hash_max), 1));
-  LevelPrint(kPrintGeneral, "adaptive minimum psize =  %s\n", FormatSize(uint64_t(settings.adaptive_hashp_min), 1));
-  LevelPrint(kPrintGeneral, "adaptive maximum psize =  %s\n", FormatSize(uint64_t(settings.adaptive_hashp_max), 1));
+  LevelPrint(kPrintGeneral, "adaptive minimum hsize =  %s\n",
+             FormatSize(uint64_t(settings.adaptive_hash_min), 1));
+  LevelPrint(kPrintGeneral, "adaptive maximum hsize =  %s\n",
+             FormatSize(uint64_t(settings.adaptive_hash_max), 1));
+  LevelPrint(kPrintGeneral, "adaptive minimum psize =  %s\n",
+             FormatSize(uint64_t(settings.adaptive_hashp_min), 1));
+  LevelPrint(kPrintGeneral, "adaptive maximum psize =  %s\n",
+             FormatSize(uint64_t(settings.adaptive_hashp_max), 1));
   return kCommandDone;
 }
 
@@ -149,18 +153,20 @@ AdaptiveSizes ComputeAdaptiveSizes(int64_t seconds, int64_t nps, int64_t hash_mi
   sizes.hash = size;
   // The pawn table takes the same place between its bounds; equal bounds
   // leave it at its minimum.
-  double ratio = hash_max != hash_min ? double(size - hash_min) / double(hash_max - hash_min) : 0.0;
-  double pawn = double(pawn_min) + double(pawn_max - pawn_min) * ratio;
-  sizes.pawn = pawn > double(pawn_min) && pawn < 9.0e18 ? int64_t(pawn) : pawn_min;
+  // Differences in floating point: no bounds can overflow them.
+  double ratio =
+      hash_max != hash_min ? (double(size) - double(hash_min)) / (double(hash_max) - double(hash_min)) : 0.0;
+  double pawn = double(pawn_min) + (double(pawn_max) - double(pawn_min)) * ratio;
+  sizes.pawn = pawn <= double(pawn_min) ? pawn_min : pawn >= 9.2e18 ? INT64_MAX : int64_t(pawn);
   return sizes;
 }
 
 void AdaptHashSizes(SearchBlock* block) {
   TimeAllocate(block, 1);
   clocks.time_target /= 100;
-  AdaptiveSizes sizes =
-      ComputeAdaptiveSizes(clocks.time_target, settings.adaptive_nps, settings.adaptive_hash_min,
-                           settings.adaptive_hash_max, settings.adaptive_hashp_min, settings.adaptive_hashp_max);
+  AdaptiveSizes sizes = ComputeAdaptiveSizes(clocks.time_target, settings.adaptive_nps,
+                                             settings.adaptive_hash_min, settings.adaptive_hash_max,
+                                             settings.adaptive_hashp_min, settings.adaptive_hashp_max);
   printf("optimal=%lld\n", (long long)sizes.optimal);
   char line[64];
   snprintf(line, sizeof line, "hash=%lld\n", (long long)sizes.hash);

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
 
 size_t Count(const std::string& text, const std::string& piece) {
   size_t n = 0;
@@ -82,7 +84,8 @@ TEST(HelpCommand, NoPausesUnderAnInterface) {
 
 TEST(HelpCommand, MissingHelpFile) {
   ProgramRun run = RunZabrel("help\nhelp hash\nquit\n");
-  EXPECT_EQ(Count(run.output, "ERROR.  Unable to open \"zabrel.hlp\" -- help unavailable\n"), 2u) << run.output;
+  EXPECT_EQ(Count(run.output, "ERROR.  Unable to open \"zabrel.hlp\" -- help unavailable\n"), 2u)
+      << run.output;
 }
 
 TEST(HelpCommand, TheShippedHelpFile) {
@@ -110,11 +113,13 @@ TEST(InfoCommand, ShowsTheDefaults) {
   EXPECT_TRUE(Contains(run.output, expected)) << run.output;
   run = RunZabrel("level 0 5 3\nhash 1M\ninfo\nquit\n");
   EXPECT_TRUE(Contains(run.output, "hash table memory =         1M\n")) << run.output;
-  EXPECT_TRUE(Contains(run.output, " game/5 minutes primary time control\nincrement 3 seconds.\n")) << run.output;
+  EXPECT_TRUE(Contains(run.output, " game/5 minutes primary time control\nincrement 3 seconds.\n"))
+      << run.output;
 }
 
 TEST(DisplayCommand, OptionsBoardAndList) {
-  ProgramRun run = RunZabrel("display n\ndisplay mo\ndisplay nomoves\ndisplay *\ndisplay zz\ndisplay\nquit\n");
+  ProgramRun run =
+      RunZabrel("display n\ndisplay mo\ndisplay nomoves\ndisplay *\ndisplay zz\ndisplay\nquit\n");
   EXPECT_TRUE(Contains(run.output, "don't display time for moves played in game.\n")) << run.output;
   EXPECT_TRUE(Contains(run.output, "display move numbers in variations.\n")) << run.output;
   EXPECT_TRUE(Contains(run.output, "don't display ply-1 moves as they are searched.\n")) << run.output;

@@ -1,7 +1,6 @@
 // The engine settings seen from the console: the table sizes really
 // change the program's memory, and the setting words report what they set.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +12,9 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
 
 // The resident sizes in KiB that "!grep VmRSS /proc/$PPID/status" lines
 // printed, in order (the shell's parent is the program).
@@ -77,7 +78,7 @@ TEST(DefaultPersonalityFile, SetsTermsOnly) {
   for (const char* line : {"!touch shell-ran", "savepos saved.fen", "personality save written", "log off",
                            "personality load other", "book create games.pgn 10"})
     EXPECT_TRUE(Contains(run.output, std::string("\"") + line + "\" in zabrel.zpf ignored")) << line << "\n"
-                                                                                            << run.output;
+                                                                                             << run.output;
   EXPECT_FALSE(Exists(directory + "/shell-ran"));
   EXPECT_FALSE(Exists(directory + "/saved.fen"));
   EXPECT_FALSE(Exists(directory + "/written.zpf"));

@@ -29,7 +29,9 @@ std::string RunLine(const std::string& line, int* result = nullptr) {
   return testing::internal::GetCapturedStdout();
 }
 
-bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
 
 std::string TemporaryDirectory() {
   char pattern[] = "/tmp/zabrel-personality-XXXXXX";
@@ -132,7 +134,8 @@ TEST_F(PersonalityCommand, SettingATermRebuildsTheKingSafetyTable) {
   RunLine(line);
   EXPECT_EQ(eval_weights.king_safety_shield[15], 0);
   EXPECT_NE(king_safety_table[15][15], before);
-  EXPECT_EQ(king_safety_table[15][15], ((100 * (eval_weights.king_safety_tropism[15] + 100)) / 100 * 180 - 18000) / 100);
+  EXPECT_EQ(king_safety_table[15][15],
+            ((100 * (eval_weights.king_safety_tropism[15] + 100)) / 100 * 180 - 18000) / 100);
 }
 
 TEST_F(PersonalityCommand, ChangesWaitUntilNoSearchRuns) {
@@ -183,9 +186,11 @@ TEST_F(PersonalityCommand, BadLinesAreReportedAndTheRestIsTaken) {
             "personality   1 2 3\n"
             "zzz such words here\n"
             "personality   2       4\r\n"
-            "personality load " + path + "\n"
-            "exit\n"
-            "personality   4       7\n");
+            "personality load " +
+                path +
+                "\n"
+                "exit\n"
+                "personality   4       7\n");
   chmod(path.c_str(), 0444);  // a read-only file is read all the same
   std::string out = RunLine("personality load " + path);
   EXPECT_EQ(settings.draw_score, 5);
