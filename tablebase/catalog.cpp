@@ -41,8 +41,9 @@ uint64_t IndexRangeSize(int row, int side) {
     mover = PlacementTotal(b->pawnless, b->group_kind[0], b->group_kind[1], b->group_kind[2]);
   uint64_t range = mover * b->unit_radix;
   if (b->has_en_passant) {
-    uint64_t m = b->ep_group_size ? PlacementTotal(false, b->ep_group_kind[0], b->ep_group_kind[1], b->ep_group_kind[2])
-                                  : kKingPairsWithPawns;
+    uint64_t m = b->ep_group_size
+                     ? PlacementTotal(false, b->ep_group_kind[0], b->ep_group_kind[1], b->ep_group_kind[2])
+                     : kKingPairsWithPawns;
     range += m * b->ep_unit_radix * b->ep_term_radix;
   }
   return range;
@@ -75,11 +76,21 @@ const char* CountPiecesInName(int32_t* counts, const char* text) {
   for (int i = 0; i < 5; i++) counts[i] = 0;
   for (; *text && *text != 'k'; text++) {
     switch (*text) {
-      case 'n': counts[1]++; break;
-      case 'b': counts[2]++; break;
-      case 'r': counts[3]++; break;
-      case 'q': counts[4]++; break;
-      default: counts[0]++; break;
+      case 'n':
+        counts[1]++;
+        break;
+      case 'b':
+        counts[2]++;
+        break;
+      case 'r':
+        counts[3]++;
+        break;
+      case 'q':
+        counts[4]++;
+        break;
+      default:
+        counts[0]++;
+        break;
     }
   }
   return text;

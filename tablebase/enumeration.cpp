@@ -101,9 +101,12 @@ static void BuildGroupTables(int j, int k, int l) {
     auto* starts = static_cast<uint64_t*>(AllocCounted(size_t(pairs) * sizeof(uint64_t)));
     const KingPairTable& table = pawnless ? KingPairIndexPawnless : KingPairIndexWithPawns;
     uint64_t* total = &placement.total[pawnless][j + 1][k + 1][l + 1];
-    if (k < 0) AccumulatePlacementStarts1(starts, table, j, total);
-    else if (l < 0) AccumulatePlacementStarts2(starts, table, j, k, total);
-    else AccumulatePlacementStarts3(starts, table, j, k, l, total);
+    if (k < 0)
+      AccumulatePlacementStarts1(starts, table, j, total);
+    else if (l < 0)
+      AccumulatePlacementStarts2(starts, table, j, k, total);
+    else
+      AccumulatePlacementStarts3(starts, table, j, k, l, total);
     placement.block_start[pawnless][j + 1][k + 1][l + 1] = starts;
   }
 }
@@ -114,8 +117,10 @@ static void BuildLineTables() {
       if (a == b) continue;
       int df = FileOf(b) - FileOf(a), dr = RankOf(b) - RankOf(a);
       int kind = 0;
-      if (df == 0 || dr == 0) kind = 1;
-      else if (df == dr || df == -dr) kind = 2;
+      if (df == 0 || dr == 0)
+        kind = 1;
+      else if (df == dr || df == -dr)
+        kind = 2;
       if (!kind) continue;
       int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
       Bitboard between = 0;

@@ -7,9 +7,9 @@
 
 #include <array>
 #include <bit>
-#include <utility>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "engine/types.h"
 
@@ -164,7 +164,8 @@ inline uint64_t TripleCode(int a, int b, int c) {
   int lo = a < b ? a : b, hi = a ^ b ^ lo;
   int x = lo < c ? lo : c, mid = lo < c ? c : lo;
   int y = mid < hi ? mid : hi, z = mid < hi ? hi : mid;
-  return uint64_t(x) + uint64_t(y) * uint64_t(y - 1) / 2 + uint64_t(z) * uint64_t(z - 1) * uint64_t(z - 2) / 6;
+  return uint64_t(x) + uint64_t(y) * uint64_t(y - 1) / 2 +
+         uint64_t(z) * uint64_t(z - 1) * uint64_t(z - 2) / 6;
 }
 
 // M = block start of the king pair + the group's code. The group's men are
@@ -189,32 +190,38 @@ template <bool kPawnless, bool kFlipped, int A, int B = -1, int C = -1>
     int ob = sb.Rank(b);
     if constexpr (C < 0) {
       if ((oa | ob) < 0) return kNoTableIndex;
-      if constexpr (A == B) return start + PairCode(oa, ob);
-      else return start + uint64_t(oa) * uint64_t(sb.count) + uint64_t(ob);
+      if constexpr (A == B)
+        return start + PairCode(oa, ob);
+      else
+        return start + uint64_t(oa) * uint64_t(sb.count) + uint64_t(ob);
     } else {
       SafeSquares sc = SafeSquaresFor(C, k1, k2);
       int oc = sc.Rank(c);
       if ((oa | ob | oc) < 0) return kNoTableIndex;
-      if constexpr (A == B && B == C) return start + TripleCode(oa, ob, oc);
-      else if constexpr (A == B) return start + PairCode(oa, ob) * uint64_t(sc.count) + uint64_t(oc);
-      else if constexpr (B == C) return start + PairCode(ob, oc) * uint64_t(sa.count) + uint64_t(oa);
-      else return start + (uint64_t(oa) * uint64_t(sb.count) + uint64_t(ob)) * uint64_t(sc.count) + uint64_t(oc);
+      if constexpr (A == B && B == C)
+        return start + TripleCode(oa, ob, oc);
+      else if constexpr (A == B)
+        return start + PairCode(oa, ob) * uint64_t(sc.count) + uint64_t(oc);
+      else if constexpr (B == C)
+        return start + PairCode(ob, oc) * uint64_t(sa.count) + uint64_t(oa);
+      else
+        return start + (uint64_t(oa) * uint64_t(sb.count) + uint64_t(ob)) * uint64_t(sc.count) + uint64_t(oc);
     }
   }
 }
 
 // The named members of the family (pawnless, with pawns, board turned).
-#define ZABREL_MOVER_PLACEMENT_1(name, variant, flip, pawnless, A)                 \
-  inline uint64_t MoverPlacement##name##variant(int k1, int a, int k2) {          \
-    return MoverPlacement<pawnless, flip, A>(k1, a, 0, 0, k2);                     \
+#define ZABREL_MOVER_PLACEMENT_1(name, variant, flip, pawnless, A)       \
+  inline uint64_t MoverPlacement##name##variant(int k1, int a, int k2) { \
+    return MoverPlacement<pawnless, flip, A>(k1, a, 0, 0, k2);           \
   }
-#define ZABREL_MOVER_PLACEMENT_2(name, variant, flip, pawnless, A, B)              \
-  inline uint64_t MoverPlacement##name##variant(int k1, int a, int b, int k2) {   \
-    return MoverPlacement<pawnless, flip, A, B>(k1, a, b, 0, k2);                  \
+#define ZABREL_MOVER_PLACEMENT_2(name, variant, flip, pawnless, A, B)           \
+  inline uint64_t MoverPlacement##name##variant(int k1, int a, int b, int k2) { \
+    return MoverPlacement<pawnless, flip, A, B>(k1, a, b, 0, k2);               \
   }
-#define ZABREL_MOVER_PLACEMENT_3(name, variant, flip, pawnless, A, B, C)                \
+#define ZABREL_MOVER_PLACEMENT_3(name, variant, flip, pawnless, A, B, C)               \
   inline uint64_t MoverPlacement##name##variant(int k1, int a, int b, int c, int k2) { \
-    return MoverPlacement<pawnless, flip, A, B, C>(k1, a, b, c, k2);                    \
+    return MoverPlacement<pawnless, flip, A, B, C>(k1, a, b, c, k2);                   \
   }
 #include "tablebase/mover_placement_list.h"
 #undef ZABREL_MOVER_PLACEMENT_1
@@ -241,17 +248,22 @@ template <int kSide, int kM, int kO>
   for (int i = 0; i <= kM && code < 0; i++) {
     int c = order[i];
     if (kSide == 0) {
-      if (e == c + 7 && FileOf(c) != 0) code = FileOf(c) - 1;
-      else if (e == c + 9 && FileOf(c) != 7) code = FileOf(c) + 7;
+      if (e == c + 7 && FileOf(c) != 0)
+        code = FileOf(c) - 1;
+      else if (e == c + 9 && FileOf(c) != 7)
+        code = FileOf(c) + 7;
     } else {
-      if (c == e + 9 && FileOf(c) != 0) code = FileOf(c) - 1;
-      else if (c == e + 7 && FileOf(c) != 7) code = FileOf(c) + 7;
+      if (c == e + 9 && FileOf(c) != 0)
+        code = FileOf(c) - 1;
+      else if (c == e + 7 && FileOf(c) != 7)
+        code = FileOf(c) + 7;
     }
     if (code >= 0) capturer = c;
   }
   if (code < 0) return kNoTableIndex;
   int captured = kSide == 0 ? e - 8 : e + 8, behind = kSide == 0 ? e + 8 : e - 8;
-  Bitboard ep_squares = Bitboard(1) << capturer | Bitboard(1) << captured | Bitboard(1) << e | Bitboard(1) << behind;
+  Bitboard ep_squares =
+      Bitboard(1) << capturer | Bitboard(1) << captured | Bitboard(1) << e | Bitboard(1) << behind;
   int mine[2] = {0, 0}, n_mine = 0;
   Bitboard mine_set = 0;
   for (int i = 0; i <= kM; i++)
@@ -267,7 +279,8 @@ template <int kSide, int kM, int kO>
       found = 1;
       continue;
     }
-    if (n_theirs < 2) theirs[n_theirs] = s - 8 - std::popcount((ep_squares | mine_set) & ((Bitboard(1) << s) - 1));
+    if (n_theirs < 2)
+      theirs[n_theirs] = s - 8 - std::popcount((ep_squares | mine_set) & ((Bitboard(1) << s) - 1));
     n_theirs++;
   }
   if (!found) return kNoTableIndex;

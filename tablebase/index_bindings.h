@@ -19,10 +19,10 @@ enum MoverPart : int8_t {
 };
 
 struct IndexUnit {
-  int8_t kind = 0;      // piece kind: 1 the pawn unit, 2-5 a piece unit
-  int8_t count = 0;     // men in the unit
-  int8_t squares = 0;   // squares its values run over
-  uint64_t radix = 1;   // C(squares, count)
+  int8_t kind = 0;     // piece kind: 1 the pawn unit, 2-5 a piece unit
+  int8_t count = 0;    // men in the unit
+  int8_t squares = 0;  // squares its values run over
+  uint64_t radix = 1;  // C(squares, count)
 };
 
 struct IndexBinding {
@@ -42,7 +42,7 @@ struct IndexBinding {
   int8_t slider_slot[3] = {0, 0, 0};
   int8_t slider_line[3] = {0, 0, 0};  // 1 orthogonal, 2 diagonal, 3 both
   int8_t unit_count = 0;
-  IndexUnit units[4];           // digit order, most significant first
+  IndexUnit units[4];                        // digit order, most significant first
   int8_t placement_order[4] = {0, 1, 2, 3};  // unit numbers in placement order
   uint64_t unit_radix = 1;
   // En-passant block.
@@ -56,9 +56,7 @@ struct IndexBinding {
   uint64_t ep_term_radix = 1;
 };
 
-constexpr int KindOfLetter(char c) {
-  return c == 'q' ? 5 : c == 'r' ? 4 : c == 'b' ? 3 : c == 'n' ? 2 : 1;
-}
+constexpr int KindOfLetter(char c) { return c == 'q' ? 5 : c == 'r' ? 4 : c == 'b' ? 3 : c == 'n' ? 2 : 1; }
 
 constexpr uint32_t FlagsOfRow(int row) {
   for (const RowFlagEntry& e : kRowFlags)
@@ -75,8 +73,10 @@ constexpr IndexBinding DeriveBinding(int row, int side) {
   int count[2][6] = {};
   int s = -1;
   for (const char* p = kRowNames[row]; *p; p++) {
-    if (*p == 'k') s++;
-    else count[s][KindOfLetter(*p)]++;
+    if (*p == 'k')
+      s++;
+    else
+      count[s][KindOfLetter(*p)]++;
   }
   const int mover = side, other = 1 - side;
   int mover_men = 0, other_men = 0;
@@ -84,7 +84,8 @@ constexpr IndexBinding DeriveBinding(int row, int side) {
   const int pawns = count[0][1] + count[1][1];
   b.pawnless = pawns == 0;
   b.mover_pawns = int8_t(count[mover][1]);
-  for (int k = 1; k <= 5; k++) b.mover_count[k] = int8_t(count[mover][k]), b.other_count[k] = int8_t(count[other][k]);
+  for (int k = 1; k <= 5; k++)
+    b.mover_count[k] = int8_t(count[mover][k]), b.other_count[k] = int8_t(count[other][k]);
   b.other_pawns = int8_t(count[other][1]);
   if (!b.pawnless && side == 1 && (FlagsOfRow(row) & 1)) {
     b.swap_to_side0 = true;
@@ -167,8 +168,8 @@ constexpr IndexBinding DeriveBinding(int row, int side) {
     for (int k = 5; k >= 2; k--)
       if (count[other][k]) {
         int sq = 64 - ep_placed;
-        b.ep_units[b.ep_unit_count++] = IndexUnit{int8_t(k), int8_t(count[other][k]), int8_t(sq),
-                                                  Choose(sq, count[other][k])};
+        b.ep_units[b.ep_unit_count++] =
+            IndexUnit{int8_t(k), int8_t(count[other][k]), int8_t(sq), Choose(sq, count[other][k])};
         b.ep_unit_radix *= Choose(sq, count[other][k]);
         ep_placed += count[other][k];
       }

@@ -26,7 +26,8 @@ inline uint64_t UnitCode(const int* v, int count) {
 }  // namespace index_detail
 
 template <int N>
-uint64_t IndexForSide(const int32_t* first_list, const int32_t* second_list, int32_t ep_square, int32_t invert) {
+uint64_t IndexForSide(const int32_t* first_list, const int32_t* second_list, int32_t ep_square,
+                      int32_t invert) {
   using namespace index_detail;
   static constexpr const IndexBinding& B = kIndexBindings.entry[N];
   if constexpr (B.swap_to_side0) {
@@ -47,8 +48,10 @@ uint64_t IndexForSide(const int32_t* first_list, const int32_t* second_list, int
     }
     auto T = [&](int s) -> int {
       s = (s ^ x) & 63;
-      if constexpr (B.pawnless) return transpose ? DiagonalTranspose[s] : s;
-      else return s;
+      if constexpr (B.pawnless)
+        return transpose ? DiagonalTranspose[s] : s;
+      else
+        return s;
     };
     const int k1 = T(mover[kKingSlot]), k2 = T(other[kKingSlot]);
     // The men on the transformed board, and the sets the later steps count.
@@ -67,8 +70,10 @@ uint64_t IndexForSide(const int32_t* first_list, const int32_t* second_list, int
       for (int i = 0; i < B.other_count[kind]; i++) {
         int slot = SlotBase(kind) + i;
         theirs[slot] = T(other[slot]);
-        if (kind == 1) their_pawns |= Bitboard(1) << theirs[slot];
-        else their_pieces |= Bitboard(1) << theirs[slot];
+        if (kind == 1)
+          their_pawns |= Bitboard(1) << theirs[slot];
+        else
+          their_pieces |= Bitboard(1) << theirs[slot];
       }
     }
     const Bitboard kings = Bitboard(1) << k1 | Bitboard(1) << k2;
@@ -92,8 +97,8 @@ uint64_t IndexForSide(const int32_t* first_list, const int32_t* second_list, int
     } else {
       constexpr int a = B.group_kind[0], b = B.group_kind[1], c = B.group_kind[2];
       const int* sq = B.mover_part == kMoverGroup ? mine : theirs;
-      index = MoverPlacement<B.pawnless, B.group_flipped, a, b, c>(k1, sq[B.group_slot[0]], sq[B.group_slot[1]],
-                                                                   sq[B.group_slot[2]], k2);
+      index = MoverPlacement<B.pawnless, B.group_flipped, a, b, c>(
+          k1, sq[B.group_slot[0]], sq[B.group_slot[1]], sq[B.group_slot[2]], k2);
       if (index == kNoTableIndex) return kNoTableIndex;
       mover_range = PlacementTotal(B.pawnless, a, b, c);
     }
@@ -137,8 +142,8 @@ uint64_t IndexForSide(const int32_t* first_list, const int32_t* second_list, int
           ep_index = uint64_t(kp);
         } else {
           constexpr int a = B.ep_group_kind[0], b = B.ep_group_kind[1], c = B.ep_group_kind[2];
-          ep_index = MoverPlacement<false, false, a, b, c>(k1, mine[B.ep_group_slot[0]], mine[B.ep_group_slot[1]],
-                                                           mine[B.ep_group_slot[2]], k2);
+          ep_index = MoverPlacement<false, false, a, b, c>(
+              k1, mine[B.ep_group_slot[0]], mine[B.ep_group_slot[1]], mine[B.ep_group_slot[2]], k2);
           if (ep_index == kNoTableIndex) return kNoTableIndex;
         }
         const int behind = B.side == 0 ? e + 8 : e - 8;

@@ -18,9 +18,10 @@ using IndexFunctionPart = std::array<TablebaseIndexFunction, kBindingsPerPart>;
 extern const IndexFunctionPart kIndexFunctions0, kIndexFunctions1, kIndexFunctions2, kIndexFunctions3;
 
 template <int N>
-uint64_t IndexForSide(const int32_t* first_list, const int32_t* second_list, int32_t ep_square, int32_t invert);
+uint64_t IndexForSide(const int32_t* first_list, const int32_t* second_list, int32_t ep_square,
+                      int32_t invert);
 
-#define ZABREL_TABLE_ROW(number, Name)                                    \
+#define ZABREL_TABLE_ROW(number, Name)                                                      \
   inline constexpr TablebaseIndexFunction Index##Name##White = &IndexForSide<2 * (number)>; \
   inline constexpr TablebaseIndexFunction Index##Name##Black = &IndexForSide<2 * (number) + 1>;
 #include "tablebase/table_row_list.h"

@@ -9,7 +9,8 @@
 template <int kPart, int... N>
 constexpr IndexFunctionPart MakeIndexFunctionPart(std::integer_sequence<int, N...>) {
   constexpr int first = kPart * kBindingsPerPart;
-  return {((first + N < kBindingCount && kIndexBindings.entry[first + N < kBindingCount ? first + N : 0].present)
-               ? &IndexForSide<(first + N < kBindingCount ? first + N : 0)>
-               : nullptr)...};
+  return {
+      ((first + N < kBindingCount && kIndexBindings.entry[first + N < kBindingCount ? first + N : 0].present)
+           ? &IndexForSide<(first + N < kBindingCount ? first + N : 0)>
+           : nullptr)...};
 }

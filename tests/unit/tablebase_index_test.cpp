@@ -124,7 +124,8 @@ TEST_F(TablebaseIndexTest, EnPassantBlock) {
   // knpknp: e5xd6 lands after the regular range.
   const int knpknp = FindCatalogRow("knpknp");
   uint64_t regular = PlacementTotal(false, kKindN, kKindP) * 2773;
-  uint64_t i = Index("knpknp", 0, Men(G1, {{kKnight, D4}, {kPawn, E5}}), Men(G8, {{kKnight, C6}, {kPawn, D5}}), D6);
+  uint64_t i =
+      Index("knpknp", 0, Men(G1, {{kKnight, D4}, {kPawn, E5}}), Men(G8, {{kKnight, C6}, {kPawn, D5}}), D6);
   EXPECT_GE(i, regular);
   EXPECT_LT(i, IndexRangeSize(knpknp, 0));
   // kbnpkp, black to move: d4xc3.
