@@ -23,7 +23,6 @@ int NotAvailableYet() {
 
 // Handlers of other subsystems.
 void CommandAnnotate() { NotAvailableYet(); }
-void CommandBook(SearchBlock*, int, char**) { NotAvailableYet(); }
 int GlueIsCommand(const char*) { return 0; }
 int GlueDispatch(const char*) { return 0; }
 
@@ -42,7 +41,6 @@ int CommandSmpmt(SearchBlock*) {
 int CommandAdaptive(SearchBlock*) { return NotAvailableYet(); }
 int CommandAlarm(SearchBlock*) { return NotAvailableYet(); }
 int CommandBatch(SearchBlock*) { return NotAvailableYet(); }
-int CommandBookw(SearchBlock*) { return NotAvailableYet(); }
 int CommandCache(SearchBlock*) { return NotAvailableYet(); }
 int CommandDisplay(SearchBlock*) { return NotAvailableYet(); }
 int CommandEgtb(SearchBlock*) { return NotAvailableYet(); }
@@ -51,11 +49,9 @@ int CommandHashp(SearchBlock*) { return NotAvailableYet(); }
 int CommandHelp(SearchBlock*) { return NotAvailableYet(); }
 int CommandHistory(SearchBlock*) { return NotAvailableYet(); }
 int CommandInfo(SearchBlock*) { return NotAvailableYet(); }
-int CommandLearn(SearchBlock*) { return NotAvailableYet(); }
 int CommandLinelength(SearchBlock*) { return NotAvailableYet(); }
 int CommandLoad(SearchBlock*) { return NotAvailableYet(); }
 int CommandLog(SearchBlock*) { return NotAvailableYet(); }
-int CommandMode(SearchBlock*) { return NotAvailableYet(); }
 int CommandNoise(SearchBlock*) { return NotAvailableYet(); }
 int CommandOutput(SearchBlock*) { return NotAvailableYet(); }
 int CommandPath(SearchBlock*) { return NotAvailableYet(); }

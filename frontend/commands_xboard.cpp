@@ -236,7 +236,8 @@ int CommandComputer(SearchBlock*) {
   settings.accept_draws = 1;
   settings.book_width = 1;
   clocks.usage_percent = 0;
-  settings.selection_book_stream = book_files.bookc_bin ? book_files.bookc_bin : book_files.books_bin;
+  settings.selection_book_stream =
+      book_files.bookc_bin_stream ? book_files.bookc_bin_stream : book_files.books_bin_stream;
   return kCommandDone;
 }
 
