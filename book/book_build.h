@@ -9,11 +9,12 @@
 
 // One move of one game, as the sort runs hold it (host byte order; the run
 // files are private to one build).
-struct BookSortRecord {
+struct __attribute__((packed)) BookSortRecord {
   uint64_t key;
   uint8_t flags;   // marks of the move | the game's result flags
   uint8_t result;  // (1 when white moved) << 7 | play percentage (0-127)
 };
+static_assert(sizeof(BookSortRecord) == 10);
 
 constexpr int kBookNameSize = 128;  // an output file name and its ".bin"
 

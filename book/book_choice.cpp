@@ -196,6 +196,9 @@ PackedMove MostPlayedBookMove(SearchBlock* block, int side) {
 int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   const int opponent = Flip(wtm);
   const bool pondering = search.finding_ponder_move != 0;
+  // What this probe finds is what the game's learning records; nothing of
+  // an earlier probe stays.
+  book_probe = BookProbe{};
   // Step 1: only the first moves after the book look into it again.
   if (search.own_moves_since_book > 6) return 0;
   if (!keep_root_list) BuildRootList(wtm);
@@ -488,6 +491,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     // Step 20: a short search among the moves considered.
     if (chosen_by_mark) {
       SetBookLine(block, candidates[0].move, 0);
+      book_probe.last_book_move_key = candidates[0].key;
       return 1;
     }
     const int saved_count = search.root_candidate_count;
@@ -495,6 +499,8 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     for (int i = 0; i < considered; i++) search.root_candidates[i] = {0, candidates[i].move, 0};
     search.root_candidate_count = considered;
     const int value = SearchRootList(block, wtm);
+    for (int i = 0; i < considered; i++)
+      if (candidates[i].move == block->pv[1].moves[1]) book_probe.last_book_move_key = candidates[i].key;
     if (value < -50) {
       // The book's moves look bad: a normal search starts from the full list.
       search.best_line.found_depth = 0;

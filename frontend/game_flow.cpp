@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/book.h"
 #include "book/learn.h"
 #include "engine/hash_tables.h"
 #include "engine/position.h"
@@ -201,6 +202,7 @@ void ResetForNextGame(int at_startup) {
   // Step 3: sides and clocks.
   game.force_mode = 0;
   settings.playing_computer = 0;
+  settings.selection_book_stream = book_files.books_bin_stream;
   search.draw_score_by_side[0] = search.draw_score_by_side[1] = 0;
   game.wtm = 1;
   game.move_number = 1;
