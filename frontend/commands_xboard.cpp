@@ -473,6 +473,8 @@ int CommandResult(SearchBlock*) {
     CopyText(game.game_result_text, kTextSize, "1/2-1/2");
     game.result_for_learning = 1;
   } else {
+    // An unfinished game ("*") teaches nothing, now or when it is left.
+    if (strcmp(result, "*") == 0) settings.book_learning = 0;
     return kCommandDone;
   }
   RecordResultInBook();
