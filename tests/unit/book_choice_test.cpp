@@ -222,6 +222,33 @@ TEST_F(BookChoiceTest, OddSettingsStillPlayABookMove) {
   EXPECT_EQ(Choose(), Move("e4"));
 }
 
+TEST_F(BookChoiceTest, WithoutRandomChoiceTheBookMovesAreSearched) {
+  const Clocks saved_clocks = clocks;
+  clocks.fixed_move_time = 360000;
+  clocks.depth_limit = 3;
+  settings.ponder = 0;
+  modes.own_search_active = 1;
+  settings.book_random = 0;
+  search.best_line = {};
+  UseBook({{KeyOf("e4"), Status(kWhiteWon, 10), 0}, {KeyOf("d4"), Status(kWhiteWon, 10), 0}});
+  PackedMove m = Choose();
+  EXPECT_TRUE(m == Move("e4") || m == Move("d4"));
+  // A book whose only move loses the queen: the search of it fails and the
+  // normal search gets the whole root list back.
+  fclose(settings.book_bin_stream);
+  ASSERT_EQ(SetUpFen(root_, "4k3/8/8/3q4/8/8/8/3QK3 w - - 0 1"), 0);
+  root_->ply_status[1] = root_->ply_status[0];
+  search.best_line = {};
+  UseBook({{KeyOf("Qd4"), Status(kWhiteWon, 10), 0}});
+  BuildRootList(1);
+  const int legal = search.root_candidate_count;
+  EXPECT_EQ(Choose(), 0u);
+  EXPECT_EQ(search.root_candidate_count, legal);
+  EXPECT_EQ(search.book_search, 0);
+  modes.own_search_active = 0;
+  clocks = saved_clocks;
+}
+
 TEST_F(BookChoiceTest, SilentWithoutBookMoves) {
   EXPECT_EQ(Choose(), 0u);  // no book at all
   UseBook({{KeyOf("e4") ^ 1, Status(kWhiteWon, 10), 0}});
