@@ -480,6 +480,7 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
     }
     // The next game starts from the initial position unless its FEN tag
     // sets another, and without a Result tag its result is unknown.
+    game.start_fen[0] = 0;
     ResetToStartPosition(block);
     result_code = kResultUnknown;
     snprintf(game.game_result_text, sizeof game.game_result_text, "*");

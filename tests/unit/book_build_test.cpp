@@ -4,6 +4,7 @@
 // builds that fail without touching the old book.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -195,7 +196,11 @@ TEST_F(BookBuildTest, MarksResultsAndPercentagesReachTheRecords) {
       "[Event \"a\"]\n[Site \"x\"]\n[Result \"1-0\"]\n\n1. e4!! e5 2. Nf3!? Nc6 3. Bb5?! a6 1-0\n\n"
       "[Event \"b\"]\n[Site \"x\"]\n[Result \"*\"]\n\n1. d4 d5 *\n\n"
       // No Site and no Result tag: not the previous game's result.
-      "[Event \"c\"]\n\n1. c4 e5 2. Nc3 $1 Nf6 +- 3. g3 {play 40} d5 1/2-1/2\n";
+      "[Event \"c\"]\n\n1. c4 e5 2. Nc3 $1 Nf6 +- 3. g3 {play 40} d5 1/2-1/2\n\n"
+      // A FEN start with black to move, then a game from the initial position.
+      "[Site \"d\"]\n[Result \"0-1\"]\n"
+      "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\"]\n\n1... c5 2. Nf3 0-1\n\n"
+      "[Site \"e\"]\n[Result \"1-0\"]\n\n1. a3 1-0\n";
   ASSERT_EQ(BuildText("book.bin", games, 40), 1) << output_;
   LayoutBook book = Book("book.bin");
   ASSERT_EQ(book.fault, "");
@@ -210,10 +215,16 @@ TEST_F(BookBuildTest, MarksResultsAndPercentagesReachTheRecords) {
   EXPECT_EQ(flags({"d4", "d5"}), 0x20u | 0x80u);  // "*": both unknown flags
   // The third game is read to its end: NAGs and "+-" end nothing.
   EXPECT_EQ(flags({"c4", "e5", "Nc3", "Nf6", "g3", "d5"}), 0x20u | 0x80u);
+  EXPECT_EQ(flags({"e4", "c5"}), 0x20u);
+  EXPECT_EQ(flags({"e4", "c5", "Nf3"}), 0x20u);
+  EXPECT_EQ(flags({"a3"}), 0x80u);
   EXPECT_NE(output_.find("found 0 errors"), std::string::npos) << output_;
 
   // In a percentage book the play comment reaches the low bits.
+  FILE* const main_book = settings.book_bin_stream;
+  ASSERT_NE(main_book, nullptr);
   ASSERT_EQ(BuildText("books.bin", games, 40), 1) << output_;
+  EXPECT_EQ(settings.book_bin_stream, main_book);  // never the learning target
   LayoutBook books = Book("books.bin");
   const LayoutRecord* g3 = FindLayoutRecord(books, KeyOfLine({"c4", "e5", "Nc3", "Nf6", "g3"}));
   ASSERT_NE(g3, nullptr);
@@ -286,6 +297,13 @@ TEST_F(BookBuildTest, FailedBuildsLeaveTheOldBook) {
   EXPECT_EQ(BuildText("book.bin", "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n", 10), 0);
   EXPECT_EQ(output_.find("book contains"), std::string::npos) << output_;
   EXPECT_EQ(ReadBytes(dir_ + "/book.bin"), before);
+  // A target that cannot be replaced (a directory) is a failure, said so.
+  book_build_limits = saved_limits_;
+  ASSERT_EQ(mkdir((dir_ + "/stuck.bin").c_str(), 0755), 0);
+  EXPECT_EQ(BuildText("stuck.bin", "1. e4 e5 1-0\n", 10), 0);
+  EXPECT_NE(output_.find("ERROR!  unable to replace"), std::string::npos) << output_;
+  EXPECT_EQ(output_.find("book contains"), std::string::npos) << output_;
+  rmdir((dir_ + "/stuck.bin").c_str());
   // Only the book is left in the directory; no temporary file, no runs.
   EXPECT_EQ(CountEntries(dir_), 2);  // book.bin and games.pgn
   EXPECT_EQ(CountEntries(sort_dir_), 0);
