@@ -3,6 +3,7 @@
 // files, after which the program plays on from its search.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -153,6 +154,29 @@ TEST(BookCommand, FailedBuildKeepsTheOldBookAndSaysSo) {
   EXPECT_EQ(ReadBytes(dir + "/book.bin"), good);
   // The old book is still the one in use.
   EXPECT_NE(run.output.find("               book   0.0s"), std::string::npos) << run.output;
+}
+
+}  // namespace
+
+namespace {
+
+// A build whose writes fail (the file size limit, with its signal ignored)
+// says so and leaves the old book; one killed by the limit leaves it too.
+TEST(BookCommand, WriteFailureAndInterruptionLeaveTheOldBook) {
+  std::string dir = MakeTemporaryDirectory();
+  const std::string good = BuildBook(dir);  // 20 plies
+  const std::string build = std::string("'") + ZABREL_BINARY + "' 'book create " + ZABREL_TESTDATA +
+                            "/pgn/capablanca.pgn 40' quit > out.txt 2>&1";
+  const size_t limit = good.size() + 20000;  // room for the sort run, not for the new book
+  const std::string limited = "cd '" + dir + "' && prlimit --fsize=" + std::to_string(limit) + " ";
+  ASSERT_EQ(std::system(("bash -c \"trap '' XFSZ; " + limited + build + "\"").c_str()), 0);
+  const std::string said = ReadBytes(dir + "/out.txt");
+  EXPECT_NE(said.find("ERROR!  write failed, disk probably full."), std::string::npos) << said;
+  EXPECT_EQ(said.find("book contains"), std::string::npos) << said;
+  EXPECT_EQ(ReadBytes(dir + "/book.bin"), good);
+  // Killed in the middle of writing.
+  std::system(("bash -c \"" + limited + build + "\"").c_str());
+  EXPECT_EQ(ReadBytes(dir + "/book.bin"), good);
 }
 
 }  // namespace
