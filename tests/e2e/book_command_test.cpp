@@ -168,7 +168,8 @@ TEST(BookCommand, WriteFailureAndInterruptionLeaveTheOldBook) {
   const std::string build = std::string("'") + ZABREL_BINARY + "' 'book create " + ZABREL_TESTDATA +
                             "/pgn/capablanca.pgn 40' quit > out.txt 2>&1";
   const size_t limit = good.size() + 20000;  // room for the sort run, not for the new book
-  const std::string limited = "cd '" + dir + "' && prlimit --fsize=" + std::to_string(limit) + " ";
+  const std::string limited =
+      "cd '" + dir + "' && TMPDIR='" + dir + "' prlimit --fsize=" + std::to_string(limit) + " ";
   ASSERT_EQ(std::system(("bash -c \"trap '' XFSZ; " + limited + build + "\"").c_str()), 0);
   const std::string said = ReadBytes(dir + "/out.txt");
   EXPECT_NE(said.find("ERROR!  write failed, disk probably full."), std::string::npos) << said;
