@@ -263,8 +263,7 @@ int CommandRead(SearchBlock* block) {
   FILE* stream = file ? file : stdin;
   bool at_console = !file && ReadingStandardInput();
   auto prompt = [&] {
-    const char* rest = pgn_scan.pgn_line + pgn_scan.line_position;
-    if (!at_console || (pgn_scan.pgn_in_moves && rest[strspn(rest, " ")])) return;
+    if (!at_console || !PgnLineUsedUp()) return;
     printf(game.wtm ? "read.White(%d): " : "read.Black(%d): ", game.move_number);
     fflush(stdout);
   };

@@ -69,6 +69,10 @@ extern PgnScanState pgn_scan;
 // input, read through the input buffer.
 int ScanPgn(FILE* stream, int mode);
 
+// True when the current line holds no further word, so that the next scan
+// reads a new line (a console reader prompts then).
+bool PgnLineUsedUp();
+
 // The move that `text` names for `side` in the position of ply_status[ply]
 // of `block`; 0 when it names no move (results, move numbers, other words),
 // kPgnExit for "exit". Never prints.

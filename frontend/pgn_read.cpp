@@ -390,6 +390,11 @@ int NextPgnMove(SearchBlock* block, const char* text, int ply, int side) {
   return int(ParseMoveText(block, move, ply, side, 1, 0));
 }
 
+bool PgnLineUsedUp() {
+  const char* rest = pgn_scan.pgn_line + pgn_scan.line_position;
+  return !pgn_scan.pgn_in_moves || rest[strspn(rest, " ")] == 0;
+}
+
 bool IsPgnResult(const char* word) {
   return strcmp(word, "1-0") == 0 || strcmp(word, "0-1") == 0 || strcmp(word, "1/2-1/2") == 0 ||
          strcmp(word, "*") == 0;

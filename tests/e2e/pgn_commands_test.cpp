@@ -209,6 +209,23 @@ TEST_F(PgnCommands, ReadOfAMissingOrUnreadableFileKeepsTheGame) {
   EXPECT_EQ(HistoryMoves(run.output), (std::vector<std::string>{"e4", "e5", "Nf3"}));
 }
 
+// A game file without a FEN tag starts from the initial position even after
+// a set-up; typed moves start from the set-up position, black's first move
+// after white's pass.
+TEST_F(PgnCommands, ReadStartsWhereTheGameStarts) {
+  WriteFileText(In("short.pgn"), "1. e4 e5 2. Nf3 *\n");
+  ProgramRun run = Run("setboard 4k3/8/8/8/8/8/8/4K2R b K -\nread short.pgn\nsavepos\n");
+  std::vector<std::string> positions = SavedPositions(run.output);
+  ASSERT_EQ(positions.size(), 1u) << run.output;
+  EXPECT_EQ(positions[0], "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -");
+  run = Run("setboard 4k3/8/8/8/8/8/8/4K2R b K -\nread\nKd7 O-O\nexit\nhistory\nsavepos\n");
+  EXPECT_NE(run.output.find("read.Black(1): "), std::string::npos) << run.output;
+  EXPECT_EQ(HistoryMoves(run.output), (std::vector<std::string>{"pass", "Kd7", "O-O"})) << run.output;
+  positions = SavedPositions(run.output);
+  ASSERT_EQ(positions.size(), 1u) << run.output;
+  EXPECT_EQ(positions[0], "8/3k4/8/8/8/8/8/5RK1 b  - -");
+}
+
 TEST_F(PgnCommands, ReadaAppendsAndTypedMovesEndAtExit) {
   WriteFileText(In("first.pgn"), "1. e4 e5 *\n");
   WriteFileText(In("more.pgn"), "2. Nf3 Nc6 *\n");
