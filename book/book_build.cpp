@@ -53,14 +53,16 @@ struct BuildCounters {
   int longest_cluster = 0;
 };
 
+constexpr int kRunFilesMax = 256;  // the merge's tables; limits.max_runs is held below it
+
 // The sort runs of one build: their directory and open files.
 struct SortRuns {
   std::string directory;
   int count = 0;
-  FILE* files[256] = {};
+  FILE* files[kRunFilesMax] = {};
   std::unique_ptr<BookSortRecord[]> blocks;  // merge_block_records per run
-  int used[256] = {};
-  int filled[256] = {};
+  int used[kRunFilesMax] = {};
+  int filled[kRunFilesMax] = {};
 };
 
 SortRuns runs;
@@ -92,7 +94,8 @@ bool FillRunBlock(int r) {
   runs.filled[r] = 0;
   if (!runs.files[r]) return false;
   BookSortRecord* block = runs.blocks.get() + size_t(r) * size_t(book_build_limits.merge_block_records);
-  runs.filled[r] = int(fread(block, sizeof(BookSortRecord), size_t(book_build_limits.merge_block_records), runs.files[r]));
+  runs.filled[r] =
+      int(fread(block, sizeof(BookSortRecord), size_t(book_build_limits.merge_block_records), runs.files[r]));
   if (runs.filled[r] > 0) return true;
   fclose(runs.files[r]);
   runs.files[r] = nullptr;
@@ -104,7 +107,8 @@ bool FillRunBlock(int r) {
 // cannot be).
 bool MergeSortRuns(int run_count, bool open, BookSortRecord* next) {
   if (open) {
-    runs.blocks.reset(new (std::nothrow) BookSortRecord[size_t(run_count) * size_t(book_build_limits.merge_block_records)]);
+    runs.blocks.reset(new (std::nothrow)
+                          BookSortRecord[size_t(run_count) * size_t(book_build_limits.merge_block_records)]);
     if (!runs.blocks) {
       printf("out of memory.  aborting. \n");
       ExitProgram(1);
@@ -132,13 +136,14 @@ bool MergeSortRuns(int run_count, bool open, BookSortRecord* next) {
     if (candidate->key < current->key) best = r;
   }
   if (best < 0) return false;
-  *next = runs.blocks[size_t(best) * size_t(book_build_limits.merge_block_records) + size_t(runs.used[best]++)];
+  *next =
+      runs.blocks[size_t(best) * size_t(book_build_limits.merge_block_records) + size_t(runs.used[best]++)];
   return true;
 }
 
 // Closes and removes every run file and the directory.
 void RemoveSortRuns() {
-  for (int r = 0; r < 256; r++) {
+  for (int r = 0; r < kRunFilesMax; r++) {
     if (runs.files[r]) fclose(runs.files[r]);
     runs.files[r] = nullptr;
     runs.used[r] = runs.filled[r] = 0;
@@ -280,14 +285,15 @@ bool WriteBookFile(FILE* file, bool count_mode, int min_play, double win_lose, B
   }
   w.CloseCluster(counters);
   if (w.dropped_over_limit)
-    LevelPrint(kPrintAlways, "WARNING.  %d moves dropped from clusters beyond %d records.\n", w.dropped_over_limit,
-               kBookRecordLimit);
+    LevelPrint(kPrintAlways, "WARNING.  %d moves dropped from clusters beyond %d records.\n",
+               w.dropped_over_limit, kBookRecordLimit);
   // The index and the version word.
   if (!w.failed) {
     unsigned char bytes[kBookIndexBytes];
     for (int i = 0; i < kBookIndexEntries; i++) memcpy(bytes + 4 * i, PackUInt32(w.index[i]), 4);
     w.Write(PackUInt32(kBookVersionWord), 4);
-    if (!w.failed && (fseek(file, 0, SEEK_SET) != 0 || fwrite(bytes, 1, sizeof bytes, file) != sizeof bytes)) {
+    if (!w.failed &&
+        (fseek(file, 0, SEEK_SET) != 0 || fwrite(bytes, 1, sizeof bytes, file) != sizeof bytes)) {
       LevelPrint(kPrintAlways, "ERROR!  write failed, disk probably full.\n");
       w.failed = true;
     }
@@ -328,7 +334,8 @@ int ResultCodeOfTag(const char* line, int code) {
 }  // namespace
 
 int CompareBookKeys(const void* a, const void* b) {
-  const uint64_t x = static_cast<const BookSortRecord*>(a)->key, y = static_cast<const BookSortRecord*>(b)->key;
+  const uint64_t x = static_cast<const BookSortRecord*>(a)->key,
+                 y = static_cast<const BookSortRecord*>(b)->key;
   return x < y ? -1 : x > y;
 }
 
@@ -370,6 +377,8 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   }
   fchmod(descriptor, 0644);
   const int buffer_size = std::max(1, book_build_limits.sort_buffer_records);
+  const int max_runs = std::clamp(book_build_limits.max_runs, 1, kRunFilesMax);
+  book_build_limits.merge_block_records = std::max(1, book_build_limits.merge_block_records);
   std::unique_ptr<BookSortRecord[]> buffer(new (std::nothrow) BookSortRecord[size_t(buffer_size)]);
   if (!buffer) {
     LevelPrint(kPrintAlways, "Unable to malloc() sort buffer, aborting\n");
@@ -431,7 +440,8 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
           counters.parsed_moves++;
           const uint64_t before = block->position.hash_key;
           PlayMoveAtPly(block, 2, PackedMove(move), side);
-          if (block->ply_status[3].halfmove_clock == 0) block->repetition_count[0] = block->repetition_count[1] = 0;
+          if (block->ply_status[3].halfmove_clock == 0)
+            block->repetition_count[0] = block->repetition_count[1] = 0;
           block->ply_status[2] = block->ply_status[3];
           BookSortRecord& record = buffer[buffered++];
           record.key = BookRecordKey(before, block->position.hash_key, side == kWhite);
@@ -439,9 +449,9 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
           const int percent = std::clamp(pgn_scan.pgn_play_value, 0, kPlayPercentMax);
           record.result = uint8_t((side == kWhite ? kResultWhiteMoved : 0) | percent);
           if (buffered == buffer_size) {
-            if (runs.count >= book_build_limits.max_runs) {
+            if (runs.count >= max_runs) {
               LevelPrint(kPrintAlways, "ERROR!  input needs more than %d sort runs, book not built.\n",
-                         book_build_limits.max_runs);
+                         max_runs);
               ok = false;
               break;
             }
@@ -468,8 +478,8 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
       if (!made && !IsSkippedToken(token)) {
         // An illegal move ends the game.
         counters.errors++;
-        LevelPrint(kPrintAlways, "ERROR!  move %d: %s is illegal (line %d)\n", move_number, input.command_buffer,
-                   ScanPgn(pgn, kPgnLineNumber));
+        LevelPrint(kPrintAlways, "ERROR!  move %d: %s is illegal (line %d)\n", move_number,
+                   input.command_buffer, ScanPgn(pgn, kPgnLineNumber));
         item = ScanPgn(pgn, kPgnDropLine);
         PrintBoard(stdout, &block->position);
         while (item == kPgnCandidate) item = ScanPgn(pgn, kPgnMainLine);
@@ -490,9 +500,8 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
 
   // Phase 2: the last run.
   if (ok && buffered > 0) {
-    if (runs.count >= book_build_limits.max_runs) {
-      LevelPrint(kPrintAlways, "ERROR!  input needs more than %d sort runs, book not built.\n",
-                 book_build_limits.max_runs);
+    if (runs.count >= max_runs) {
+      LevelPrint(kPrintAlways, "ERROR!  input needs more than %d sort runs, book not built.\n", max_runs);
       ok = false;
     } else {
       ok = WriteSortRun(buffer.get(), buffered, ++runs.count) != 0;
@@ -532,11 +541,13 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   LevelPrint(kPrintAlways, "found %d errors during parsing.\n", counters.errors);
   LevelPrint(kPrintAlways, "discarded %d moves (maxply=%d).\n", counters.discarded_maxply, max_ply);
   LevelPrint(kPrintAlways, "discarded %d moves (minplayed=%d).\n", counters.discarded_minplay, min_play);
-  LevelPrint(kPrintAlways, "discarded %d moves (win/lose=%.1f%%).\n", counters.discarded_win_lose, win_lose * 100.0);
+  LevelPrint(kPrintAlways, "discarded %d moves (win/lose=%.1f%%).\n", counters.discarded_win_lose,
+             win_lose * 100.0);
   LevelPrint(kPrintAlways, "book contains %d unique positions.\n", counters.unique_positions);
   LevelPrint(kPrintAlways, "deepest book line was %d plies.\n", counters.deepest_ply);
   LevelPrint(kPrintAlways, "longest cluster of moves was %d.\n", counters.longest_cluster);
-  LevelPrint(kPrintAlways, "time used:  %s elapsed.\n", FormatCentiseconds(unsigned(WallClockCentiseconds() - start_time)));
+  LevelPrint(kPrintAlways, "time used:  %s elapsed.\n",
+             FormatCentiseconds(unsigned(WallClockCentiseconds() - start_time)));
   fflush(stdout);
   reset_position();
   return 1;

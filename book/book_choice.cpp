@@ -24,7 +24,7 @@ namespace {
 struct BookCandidate {
   PackedMove move;
   uint64_t key;
-  uint32_t flags;         // file flags | selection flags | working marks
+  uint32_t flags;  // file flags | selection flags | working marks
   int play_count;
   int learn_x100;
   int positional_score;
@@ -169,7 +169,8 @@ PackedMove MostPlayedBookMove(SearchBlock* block, int side) {
   FILE* book = settings.book_bin_stream;
   if (!book) return 0;
   static BookCluster cluster;
-  if (ReadBookCluster(book, block->position.hash_key, &cluster) != kClusterFound || cluster.count == 0) return 0;
+  if (ReadBookCluster(book, block->position.hash_key, &cluster) != kClusterFound || cluster.count == 0)
+    return 0;
   PackedMove moves[kMaxMovesPerPosition];
   PackedMove* end = ListQuietMoves(block, 2, side, ListCaptures(block, 2, side, moves));
   PackedMove best = 0;
@@ -202,7 +203,8 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   // Step 1: only the first moves after the book look into it again.
   if (search.own_moves_since_book > 6) return 0;
   if (!keep_root_list) BuildRootList(wtm);
-  const int root_count = search.root_candidate_count < kRootListSize ? search.root_candidate_count : kRootListSize;
+  const int root_count =
+      search.root_candidate_count < kRootListSize ? search.root_candidate_count : kRootListSize;
   const uint64_t root_key = block->position.hash_key;
 
   // Step 2: the selection book's records of the root moves.
@@ -361,7 +363,8 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     for (int i = 0; i < count; i++) {
       const BookCandidate& c = candidates[i];
       LevelPrint(kPrintGeneral, "%6s", MoveToSan(block, c.move, 1, wtm));
-      LevelPrint(kPrintGeneral, "%s   %6d  %3d", Mark(c.flags), c.play_count, Percent(c.play_count, total_count));
+      LevelPrint(kPrintGeneral, "%s   %6d  %3d", Mark(c.flags), c.play_count,
+                 Percent(c.play_count, total_count));
       LevelPrint(kPrintGeneral, "%s", FormatScorePadded(c.positional_score, wtm));
       LevelPrint(kPrintGeneral, "%9.2f %9.1f %3d  %c\n", double(c.learn_x100) / 100.0, double(c.sort_value),
                  c.selection_percent, PlayLetter(c, won_flag, true));
@@ -434,7 +437,8 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   const int width = settings.book_width < 1 ? 1 : settings.book_width;
   int considered = remaining < width ? remaining : width;
   if (preferred > considered) considered = preferred;
-  if (settings.show_book) PrintMoveList(block, "               moves considered {", candidates, considered, wtm);
+  if (settings.show_book)
+    PrintMoveList(block, "               moves considered {", candidates, considered, wtm);
 
   // Step 17: selection weights.
   double total_sort = 0.0;
@@ -458,7 +462,8 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     for (int i = 0; i < considered; i++) {
       const BookCandidate& c = candidates[i];
       LevelPrint(kPrintGeneral, "%6s", MoveToSan(block, c.move, 1, wtm));
-      LevelPrint(kPrintGeneral, "%s   %6d  %3d", Mark(c.flags), c.play_count, Percent(c.play_count, total_count));
+      LevelPrint(kPrintGeneral, "%s   %6d  %3d", Mark(c.flags), c.play_count,
+                 Percent(c.play_count, total_count));
       LevelPrint(kPrintGeneral, "%s", FormatScorePadded(c.positional_score, wtm));
       LevelPrint(kPrintGeneral, " %9.1f %3d  %c\n", double(c.sort_value), c.selection_percent,
                  PlayLetter(c, won_flag, false));
@@ -485,8 +490,9 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     return 1;
   }
   const bool search_them =
-      !pondering && (settings.book_random == 0 ||
-                     (settings.tournament_mode == 1 && candidates[considered - 1].play_count < settings.book_trigger));
+      !pondering &&
+      (settings.book_random == 0 ||
+       (settings.tournament_mode == 1 && candidates[considered - 1].play_count < settings.book_trigger));
   if (search_them) {
     // Step 20: a short search among the moves considered.
     if (chosen_by_mark) {

@@ -74,14 +74,16 @@ void OpenBookFilesReporting(bool report) {
   // Step 2: the selection book.
   snprintf(name, sizeof name, "%s/books.bin", paths.bookpath);
   FILE* books = OpenBookStream(name, "rb");
-  if (!books && report) LevelPrint(kPrintGeneral, "unable to open book file [%s/books.bin].\n", paths.bookpath);
+  if (!books && report)
+    LevelPrint(kPrintGeneral, "unable to open book file [%s/books.bin].\n", paths.bookpath);
   books = KeepIfLongEnough(books, name);
   book_files.books_bin_stream = settings.selection_book_stream = books;
 
   // Step 3: the selection book for computer opponents.
   snprintf(name, sizeof name, "%s/bookc.bin", paths.bookpath);
   FILE* bookc = KeepIfLongEnough(OpenBookStream(name, "rb"), name);
-  if (bookc && report) LevelPrint(kPrintGeneral, "found computer opening book file [%s/bookc.bin].\n", paths.bookpath);
+  if (bookc && report)
+    LevelPrint(kPrintGeneral, "found computer opening book file [%s/bookc.bin].\n", paths.bookpath);
   book_files.bookc_bin_stream = bookc;
 
   // Step 4: book.bin's version; an older book switches off book.bin and

@@ -92,13 +92,16 @@ int ReadBookClusterAt(FILE* stream, int64_t offset, BookCluster* cluster) {
   const int64_t size = BookFileSize(stream);
   if (size < kBookIndexBytes + 4) return ReportDamage("file shorter than its index", size);
   // A cluster lies between the index and the version word.
-  if (offset < kBookIndexBytes || offset + 4 > size - 4) return ReportDamage("cluster offset past the end", offset);
+  if (offset < kBookIndexBytes || offset + 4 > size - 4)
+    return ReportDamage("cluster offset past the end", offset);
   unsigned char bytes[4];
   if (fseek(stream, long(offset), SEEK_SET) != 0 || fread(bytes, 1, 4, stream) != 4)
     return ReportDamage("unreadable cluster count", offset);
   const uint32_t count = UnpackUInt32(bytes);
-  if (count > uint32_t(kBookRecordLimit)) return ReportDamage("cluster larger than the reader's limit", offset);
-  if (offset + 4 + int64_t(count) * kBookRecordBytes > size - 4) return ReportDamage("cluster cut short", offset);
+  if (count > uint32_t(kBookRecordLimit))
+    return ReportDamage("cluster larger than the reader's limit", offset);
+  if (offset + 4 + int64_t(count) * kBookRecordBytes > size - 4)
+    return ReportDamage("cluster cut short", offset);
   if (ReadBookRecords(stream, int(count), cluster->records) != int(count))
     return ReportDamage("unreadable cluster", offset);
   cluster->offset = int32_t(offset);

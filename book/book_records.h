@@ -23,11 +23,11 @@ constexpr uint32_t kBookCountMask = 0xFFFFFF;  // low 24 bits of status
 
 // Flags byte (bits 24-31 of status).
 enum BookFlag : uint32_t {
-  kBookMarkBlunder = 0x01,     // "??"
-  kBookMarkMistake = 0x02,     // "?"; in memory also "do not play"
-  kBookMarkEqual = 0x04,       // "="
-  kBookMarkGood = 0x08,        // "!"; in memory also "preferred"
-  kBookMarkBrilliant = 0x10,   // "!!"
+  kBookMarkBlunder = 0x01,    // "??"
+  kBookMarkMistake = 0x02,    // "?"; in memory also "do not play"
+  kBookMarkEqual = 0x04,      // "="
+  kBookMarkGood = 0x08,       // "!"; in memory also "preferred"
+  kBookMarkBrilliant = 0x10,  // "!!"
   kBookBlackWonOrUnknown = 0x20,
   kBookDrawn = 0x40,
   kBookWhiteWonOrUnknown = 0x80

@@ -17,7 +17,7 @@ LearnSearches learn_searches;
 
 namespace {
 
-constexpr float kLearnGainByRating[11] = {0.25f,  0.2f,  0.15f, 0.1f,  0.05f, 0.025f,
+constexpr float kLearnGainByRating[11] = {0.25f,  0.2f,   0.15f,  0.1f,   0.05f, 0.025f,
                                           0.012f, 0.006f, 0.003f, 0.001f, 0.0f};
 constexpr float kLearnLossByRating[11] = {0.00625f, 0.0125f, 0.025f, 0.05f, 0.075f, 0.1f,
                                           0.15f,    0.2f,    0.25f,  0.3f,  0.35f};
@@ -54,7 +54,8 @@ void LearnBook(int search_value, int search_depth) {
   const int learn = largest >= smallest ? values[largest] : values[smallest];
   int depth = search_depth;
   for (int i = 1; i <= kLearnSearches; i++)
-    if (values[i] == learn && learn_searches.learn_search_depths[i] > depth) depth = learn_searches.learn_search_depths[i];
+    if (values[i] == learn && learn_searches.learn_search_depths[i] > depth)
+      depth = learn_searches.learn_search_depths[i];
   game.result_for_learning =
       ComputeLearnValue(learn, depth, settings.program_elo - settings.opponent_elo, learn < 0);
 }

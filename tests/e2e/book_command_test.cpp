@@ -37,7 +37,8 @@ ProgramRun RunIn(const std::string& dir, const std::string& script) {
 }
 
 std::string BuildBook(const std::string& dir) {
-  ProgramRun run = RunIn(dir, "book create " + std::string(ZABREL_TESTDATA) + "/pgn/capablanca.pgn 20\nquit\n");
+  ProgramRun run =
+      RunIn(dir, "book create " + std::string(ZABREL_TESTDATA) + "/pgn/capablanca.pgn 20\nquit\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.output.find("parsed "), std::string::npos) << run.output;
   return ReadBytes(dir + "/book.bin");
@@ -47,7 +48,7 @@ TEST(BookCommand, BuildsABookAndPlaysFromIt) {
   std::string dir = MakeTemporaryDirectory();
   // Built and used in one run: the new book.bin is the book at once.
   ProgramRun run = RunIn(dir, "book create " + std::string(ZABREL_TESTDATA) +
-                                "/pgn/capablanca.pgn 20\nponder off\nsd 3\ngo\nquit\n");
+                                  "/pgn/capablanca.pgn 20\nponder off\nsd 3\ngo\nquit\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.output.find("book contains "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("               book moves {"), std::string::npos) << run.output;
@@ -82,8 +83,9 @@ TEST(BookCommand, OptionsAndTheirUsageTexts) {
       {"book frobnicate", "usage:  book [option] [filename] [maxply] [minplay]\n"},
       {"book create", "usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n"},
       {"book create nothere.pgn 10", "file nothere.pgn does not exist.\n"},
-      {"bookw", "frequency (freq)..............1.00\nstatic evaluation (eval)......0.10\n"
-                "learning (learn)..............1.00\n"},
+      {"bookw",
+       "frequency (freq)..............1.00\nstatic evaluation (eval)......0.10\n"
+       "learning (learn)..............1.00\n"},
       {"bookw eval 0.25\nbookw", "static evaluation (eval)......0.25\n"},
       {"mode match\nbookw", "frequency (freq)..............0.20\n"},
       {"mode tournament\nmode", "tournament mode.\n"},

@@ -36,9 +36,9 @@ namespace {
 TEST(BookLearning, WonAndLostGamesMoveExactlyTheirBookMoves) {
   std::string dir = MakeTemporaryDirectory();
   WriteFileText(dir + "/games.pgn",
-             "[Site \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n"
-             "[Site \"b\"]\n[Result \"1-0\"]\n\n1. d4? d5 1-0\n\n"
-             "[Site \"c\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Bc4? Nc6 1-0\n");
+                "[Site \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n"
+                "[Site \"b\"]\n[Result \"1-0\"]\n\n1. d4? d5 1-0\n\n"
+                "[Site \"c\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Bc4? Nc6 1-0\n");
   ProgramRun run = RunIn(dir, "book create games.pgn 10\nquit\n");
   ASSERT_NE(run.output.find("book contains"), std::string::npos) << run.output;
   const LayoutBook before = ReadLayoutBook(dir + "/book.bin");

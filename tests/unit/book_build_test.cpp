@@ -2,8 +2,10 @@
 // layout of a book from real games, play counts and marks, the filters,
 // byte-identical builds in one or many sort runs and on both programs, and
 // builds that fail without touching the old book.
-#include <gtest/gtest.h>
+#include "book/book_build.h"
+
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "book/book.h"
-#include "book/book_build.h"
 #include "book_layout.h"
 #include "engine/makemove.h"
 #include "engine/movetext.h"
@@ -74,7 +75,8 @@ class BookBuildTest : public ::testing::Test {
     book_build_limits = saved_limits_;
   }
 
-  int Build(const std::string& name, const std::string& pgn, int max_ply, int min_play = 0, double win_lose = 0) {
+  int Build(const std::string& name, const std::string& pgn, int max_ply, int min_play = 0,
+            double win_lose = 0) {
     testing::internal::CaptureStdout();
     int ok = BuildBookFromPgn(root_, (dir_ + "/" + name).c_str(), pgn.c_str(), max_ply, min_play, win_lose);
     output_ = testing::internal::GetCapturedStdout();

@@ -70,7 +70,9 @@ class BookChoiceTest : public ::testing::Test {
     WriteLayoutBook(path, records);
     return fopen(path.c_str(), "rb+");
   }
-  void UseBook(const std::vector<LayoutRecord>& records) { settings.book_bin_stream = WriteBook("book.bin", records); }
+  void UseBook(const std::vector<LayoutRecord>& records) {
+    settings.book_bin_stream = WriteBook("book.bin", records);
+  }
 
   // The move the book plays, or 0.
   PackedMove Choose() {
@@ -94,10 +96,11 @@ class BookChoiceTest : public ::testing::Test {
 TEST_F(BookChoiceTest, ScreensMarkedAndLostMovesAndPrefersBrilliancies) {
   // e4 and d4 were won by white; c4 only ever lost; Nf3 carries "?", b3
   // "??"; f4 lost but carries "!".
-  std::vector<LayoutRecord> records = {
-      {KeyOf("e4"), Status(kWhiteWon, 100), 0}, {KeyOf("d4"), Status(kWhiteWon | kDrawn, 80), 0},
-      {KeyOf("c4"), Status(kBlackWon, 90), 0},  {KeyOf("Nf3"), Status(kWhiteWon | 0x02, 95), 0},
-      {KeyOf("b3"), Status(kWhiteWon | 0x01, 99), 0}};
+  std::vector<LayoutRecord> records = {{KeyOf("e4"), Status(kWhiteWon, 100), 0},
+                                       {KeyOf("d4"), Status(kWhiteWon | kDrawn, 80), 0},
+                                       {KeyOf("c4"), Status(kBlackWon, 90), 0},
+                                       {KeyOf("Nf3"), Status(kWhiteWon | 0x02, 95), 0},
+                                       {KeyOf("b3"), Status(kWhiteWon | 0x01, 99), 0}};
   UseBook(records);
   std::map<PackedMove, int> seen = Tally(400);
   EXPECT_GT(seen[Move("e4")], 0);

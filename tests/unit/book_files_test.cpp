@@ -120,7 +120,8 @@ TEST_F(BookFileTest, StartUpOpensAGoodBookAndPlaysFromIt) {
 TEST_F(BookFileTest, StartUpReportsMissingBooksAndComputerBook) {
   remove((dir_ + "/book.bin").c_str());
   std::string said = Open();
-  EXPECT_NE(said.find("unable to open book file [" + dir_ + "/book.bin].\nbook is disabled\n"), std::string::npos);
+  EXPECT_NE(said.find("unable to open book file [" + dir_ + "/book.bin].\nbook is disabled\n"),
+            std::string::npos);
   EXPECT_EQ(settings.book_bin_stream, nullptr);
   WriteLayoutBook(dir_ + "/bookc.bin", records_);
   said = Open();
@@ -134,14 +135,15 @@ TEST_F(BookFileTest, VersionWordDecidesWhetherBookBinIsUsed) {
     uint32_t version;
     bool accepted;
   };
-  for (Case c : {Case{22u << 16 | 9, false}, Case{0u, false}, Case{0xFFFFFFFFu, false},
-                 Case{23u << 16, true}, Case{23u << 16 | 4, true}, Case{32767u << 16, true}}) {
+  for (Case c : {Case{22u << 16 | 9, false}, Case{0u, false}, Case{0xFFFFFFFFu, false}, Case{23u << 16, true},
+                 Case{23u << 16 | 4, true}, Case{32767u << 16, true}}) {
     WriteLayoutBook(dir_ + "/book.bin", records_, c.version);
     std::string said = Open();
     EXPECT_EQ(settings.book_bin_stream != nullptr, c.accepted) << std::hex << c.version;
     // An old book.bin takes books.bin with it.
     EXPECT_EQ(settings.selection_book_stream != nullptr, c.accepted) << std::hex << c.version;
-    EXPECT_EQ(said.find("ERROR!  book.bin not made by version 23.0 or later") != std::string::npos, !c.accepted);
+    EXPECT_EQ(said.find("ERROR!  book.bin not made by version 23.0 or later") != std::string::npos,
+              !c.accepted);
   }
 }
 
@@ -163,18 +165,21 @@ TEST_F(BookFileTest, DamagedFilesGiveAMessageAndNoBookMove) {
       {"huge count", [&](std::string& b) { Put32(b, cluster, 0xFFFFFFF0u); }, false},
       {"offset past the end", [&](std::string& b) { Put32(b, slot, 0x7FFFFFF0u); }, false},
       {"offset into the index", [&](std::string& b) { Put32(b, slot, 16); }, false},
-      {"offset onto the version word", [&](std::string& b) { Put32(b, slot, uint32_t(b.size() - 4)); }, false},
+      {"offset onto the version word", [&](std::string& b) { Put32(b, slot, uint32_t(b.size() - 4)); },
+       false},
   };
   for (const Case& c : cases) {
     std::string bytes = good_;
     c.damage(bytes);
     // The version word stays valid where the file still has one.
-    if (bytes.size() >= 131076 && c.refused_at_start_up == false) Put32(bytes, bytes.size() - 4, 23u << 16 | 4);
+    if (bytes.size() >= 131076 && c.refused_at_start_up == false)
+      Put32(bytes, bytes.size() - 4, 23u << 16 | 4);
     WriteBytes(dir_ + "/book.bin", bytes);
     std::string said = Open();
     if (c.refused_at_start_up) {
       EXPECT_EQ(settings.book_bin_stream, nullptr) << c.name;
-      EXPECT_NE(said.find("ERROR!  book file [" + dir_ + "/book.bin] is too short to be a book"), std::string::npos)
+      EXPECT_NE(said.find("ERROR!  book file [" + dir_ + "/book.bin] is too short to be a book"),
+                std::string::npos)
           << c.name << ": " << said;
       continue;
     }

@@ -68,7 +68,8 @@ LayoutBook ReadLayoutBook(const std::string& path) {
 }
 
 void WriteLayoutBook(const std::string& path, std::vector<LayoutRecord> records, uint32_t version) {
-  std::sort(records.begin(), records.end(), [](const LayoutRecord& a, const LayoutRecord& c) { return a.key < c.key; });
+  std::sort(records.begin(), records.end(),
+            [](const LayoutRecord& a, const LayoutRecord& c) { return a.key < c.key; });
   std::vector<uint32_t> index(32768, 0xFFFFFFFFu);
   std::string body;
   size_t i = 0;

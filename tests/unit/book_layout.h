@@ -20,7 +20,7 @@ struct LayoutCluster {
 };
 
 struct LayoutBook {
-  std::vector<uint32_t> index;  // 32768 entries
+  std::vector<uint32_t> index;          // 32768 entries
   std::vector<LayoutCluster> clusters;  // in file order
   uint32_t version = 0;
   uint64_t size = 0;

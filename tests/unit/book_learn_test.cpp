@@ -20,18 +20,19 @@ TEST(ComputeLearnValue, WeighsDepthAndRatingDifference) {
   struct Case {
     int value, depth, rating_difference, expected;
   };
-  for (Case c : {Case{120, 20, 0, 30},       // 120 x 0.025 x 10
-                 Case{-200, 25, 0, -300},    // -200 x 0.1 x 15
-                 Case{500, 10, 0, 0},        // depth 10 or less counts for nothing
-                 Case{-500, 3, 0, 0},
-                 Case{100, 40, 0, 47},       // the depth factor stops at 19: 100 x 0.025 x 19 = 47.5
-                 Case{5000, 20, 0, 150},     // the value stops at 600
-                 Case{100, 20, 1000, 0},     // rated 1000 above: a gain counts for nothing,
-                 Case{-100, 20, 1000, -350}, // a loss fully (0.35 per depth step)
-                 Case{100, 20, -1000, 250},  // rated below: gains count most
-                 Case{100, 20, 199, 25}, Case{100, 20, 200, 12}, Case{100, 20, 99999, 0}}) {
+  for (Case c :
+       {Case{120, 20, 0, 30},                       // 120 x 0.025 x 10
+        Case{-200, 25, 0, -300},                    // -200 x 0.1 x 15
+        Case{500, 10, 0, 0},                        // depth 10 or less counts for nothing
+        Case{-500, 3, 0, 0}, Case{100, 40, 0, 47},  // the depth factor stops at 19: 100 x 0.025 x 19 = 47.5
+        Case{5000, 20, 0, 150},                     // the value stops at 600
+        Case{100, 20, 1000, 0},                     // rated 1000 above: a gain counts for nothing,
+        Case{-100, 20, 1000, -350},                 // a loss fully (0.35 per depth step)
+        Case{100, 20, -1000, 250},                  // rated below: gains count most
+        Case{100, 20, 199, 25}, Case{100, 20, 200, 12}, Case{100, 20, 99999, 0}}) {
     const int got = ComputeLearnValue(c.value, c.depth, c.rating_difference, c.value < 0);
-    EXPECT_EQ(got, c.expected) << c.value << " at depth " << c.depth << ", difference " << c.rating_difference;
+    EXPECT_EQ(got, c.expected) << c.value << " at depth " << c.depth << ", difference "
+                               << c.rating_difference;
   }
 }
 
@@ -45,7 +46,8 @@ class LearnTest : public ::testing::Test {
     dir_ = mkdtemp(pattern);
     // Three clusters of made-up records: slots 1, 2 and 3.
     for (uint64_t slot = 1; slot <= 3; slot++)
-      for (uint64_t n = 0; n < 3; n++) records_.push_back({slot << 49 | n, 0x80u << 24 | uint32_t(n + 1), 0.0f});
+      for (uint64_t n = 0; n < 3; n++)
+        records_.push_back({slot << 49 | n, 0x80u << 24 | uint32_t(n + 1), 0.0f});
     records_[4].learn = 1.0f;  // slot 2, second record
     Write();
     settings.book_learning = 1;
