@@ -11,6 +11,7 @@
 #include "book/learn.h"
 #include "book_layout.h"
 #include "engine/search_state.h"
+#include "frontend/game_flow.h"
 #include "frontend/settings.h"
 #include "test_support.h"
 
@@ -168,6 +169,29 @@ TEST_F(LearnTest, OnlyBookMovesAreRecordedAndAReadOnlyBookIsLeftAlone) {
   game.result_for_learning = 300;
   RecordResultInBook();
   EXPECT_EQ(Learned(3, 0), 0.0f);
+}
+
+TEST_F(LearnTest, LeavingTheGameKeepsTheLearnedValueAndTheProgramsView) {
+  // Out of book with a value from the first searches: a new game must not
+  // replace it by the last search value.
+  Played(3, 1, 2);
+  search.own_moves_since_book = 12;
+  game.result_for_learning = 200;
+  game_flow.own_side = 0;  // the program played black
+  game_flow.last_search_value = -90;
+  ResetForNextGame(0);
+  EXPECT_EQ(Learned(3, 1), 2.0f);
+  EXPECT_EQ(played_book_moves.played_book_count, 0);  // the new game starts empty
+  // Without a learned value the last search value stands, as the program
+  // saw it (black, -90: a loss), not turned to white's view.
+  settings.book_learning = 1;
+  Played(2, 2, 2);
+  search.own_moves_since_book = 3;
+  game.result_for_learning = 0;
+  game_flow.own_side = 0;
+  game_flow.last_search_value = -90;
+  ResetForNextGame(0);
+  EXPECT_EQ(Learned(2, 2), -0.9f);
 }
 
 }  // namespace
