@@ -23,7 +23,6 @@ int NotAvailableYet() {
 
 // Handlers of other subsystems.
 void CommandAnnotate() { NotAvailableYet(); }
-void CommandBook(SearchBlock*, int, char**) { NotAvailableYet(); }
 int GlueIsCommand(const char*) { return 0; }
 int GlueDispatch(const char*) { return 0; }
 
@@ -39,11 +38,8 @@ int CommandSmpmt(SearchBlock*) {
 }
 
 // Words whose handlers do nothing yet.
-int CommandBookw(SearchBlock*) { return NotAvailableYet(); }
 int CommandCache(SearchBlock*) { return NotAvailableYet(); }
 int CommandEgtb(SearchBlock*) { return NotAvailableYet(); }
-int CommandLearn(SearchBlock*) { return NotAvailableYet(); }
-int CommandMode(SearchBlock*) { return NotAvailableYet(); }
 int CommandPonder(SearchBlock*) { return NotAvailableYet(); }
 int CommandSmpgroup(SearchBlock*) { return NotAvailableYet(); }
 int CommandSmpnice(SearchBlock*) { return NotAvailableYet(); }

@@ -95,7 +95,7 @@ int CommandEnd(SearchBlock*) {
   search.stop_search_now = 1;
   game.quit_requested = 1;
   if (search.own_moves_since_book != 0) {
-    game.result_for_learning = game_flow.own_side ? game_flow.last_search_value : -game_flow.last_search_value;
+    if (!game.result_for_learning) game.result_for_learning = game_flow.last_search_value;
     RecordResultInBook();
   }
   if (SearchIsBusy()) return kCommandDone;

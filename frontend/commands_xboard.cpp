@@ -236,7 +236,8 @@ int CommandComputer(SearchBlock*) {
   settings.accept_draws = 1;
   settings.book_width = 1;
   clocks.usage_percent = 0;
-  settings.selection_book_stream = book_files.bookc_bin ? book_files.bookc_bin : book_files.books_bin;
+  settings.selection_book_stream =
+      book_files.bookc_bin_stream ? book_files.bookc_bin_stream : book_files.books_bin_stream;
   return kCommandDone;
 }
 
@@ -472,6 +473,8 @@ int CommandResult(SearchBlock*) {
     CopyText(game.game_result_text, kTextSize, "1/2-1/2");
     game.result_for_learning = 1;
   } else {
+    // An unfinished game ("*") teaches nothing, now or when it is left.
+    if (strcmp(result, "*") == 0) settings.book_learning = 0;
     return kCommandDone;
   }
   RecordResultInBook();

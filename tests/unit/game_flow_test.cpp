@@ -200,7 +200,10 @@ TEST_F(GameFlowTest, ResignationThresholds) {
     EXPECT_EQ(resigned != 0, c.resigns) << c.threshold << " " << c.value;
     if (c.resigns) {
       EXPECT_STREQ(game.game_result_text, "1-0");
+      // The book learns a loss from the program's view, here as black.
+      EXPECT_EQ(game.result_for_learning, -300);
     }
+    game.result_for_learning = 0;
     snprintf(game.game_result_text, sizeof game.game_result_text, "*");
   }
   settings.resign_threshold = 9;

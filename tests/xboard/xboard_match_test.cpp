@@ -7,6 +7,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "xboard_match.h"
 
 namespace {
@@ -60,6 +64,43 @@ TEST(XboardMatch, SelfPlay) {
 
 TEST(XboardMatch, AgainstFairyMax) {
   PlayAndCheck({Opponent::kFairyMax, 2, {"-tc", "0:10", "-inc", "0.1"}, 170});
+}
+
+// With a book built from real games in its book directory, Zabrel's first
+// moves come from the book (its log shows each book choice) and every move
+// of the games is legal.
+TEST(XboardMatch, FromTheBook) {
+  char pattern[] = "/tmp/zabrel-xboard-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string root = pattern;
+  MatchSetup setup;
+  setup.directory = root;
+  setup.games = 2;
+  setup.time_control = {"-tc", "0:10", "-inc", "0.1"};
+  setup.timeout_seconds = 170;
+  setup.first = {ZABREL_BINARY, MakeDirectory(root, "first"), true};
+  setup.second = {std::string(XBOARD_TEST_DIR) + "/fairymax-peer.sh", MakeDirectory(root, "second"), false};
+  const std::string build = "cd '" + setup.first.directory + "' && '" + ZABREL_BINARY +
+                            "' 'book create " + ZABREL_TESTDATA + "/pgn/capablanca.pgn 16' quit > build.txt";
+  ASSERT_EQ(system(build.c_str()), 0);
+  // The build's own log and game files make way for the match's.
+  system(("cd '" + setup.first.directory + "' && rm -f log.* game.*").c_str());
+
+  MatchRecord record = RunXboardMatch(setup);
+  SCOPED_TRACE("match files in " + root);
+  ASSERT_FALSE(record.debug_text.empty()) << record.xboard_output;
+  EXPECT_FALSE(record.timed_out);
+  EXPECT_EQ(JoinFaults(DebugLogFaults(record.debug_text, true, false)), "");
+  EXPECT_EQ(JoinFaults(PgnFaults(record.pgn_text, 2)), "") << record.pgn_text;
+  EXPECT_EQ(PgnReplayFaults(record.pgn_path, 2), "");
+  // Game 1, with Zabrel as white: its log shows the book's choice
+  // ("book   0.0s") before the first search of the game. (As black in game
+  // 2 it depends on Fairy-Max's first move whether the book knows it.)
+  std::ifstream in(setup.first.directory + "/log.001");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t book = text.find("               book   0.0s");
+  ASSERT_NE(book, std::string::npos) << text.substr(0, 2000);
+  EXPECT_LT(book, text.find("depth   time  score"));
 }
 
 // xboard sends "level 40 5 0".
