@@ -24,7 +24,12 @@
 #include "frontend/startup.h"
 
 void FinishPositionSetup(SearchBlock* block, bool clear_game_over) {
+  if (game.castling_forbidden) {
+    block->ply_status[0].castle_rights[0] = block->ply_status[0].castle_rights[1] = 0;
+    RebuildDerivedState(block);
+  }
   game.move_number = 1;
+  game.record_move_offset = 0;
   // The game file starts with white's half-move: black to move begins
   // with a "pass" for white.
   if (!game.wtm) {
@@ -36,6 +41,12 @@ void FinishPositionSetup(SearchBlock* block, bool clear_game_over) {
   search.best_line.found_depth = 0;
   if (clear_game_over) game.game_over = 0;
   InterpretLine(block, "savepos *");
+}
+
+void RefusePositionForInterface() {
+  if (!settings.xboard_mode) return;
+  LevelPrint(kPrintAlways, "tellusererror Illegal position\n");
+  game.position_refused = 1;
 }
 
 // "input <file>": further lines come from the file until it ends or an
@@ -74,12 +85,21 @@ int CommandExit(SearchBlock*) {
 }
 
 int CommandEditMode(SearchBlock* block) {
-  CommandEdit(block);
-  FinishPositionSetup(block, false);
+  // A refused edit keeps the game as it was, with its record.
+  if (CommandEdit(block)) {
+    game.position_refused = 0;
+    FinishPositionSetup(block, false);
+  } else {
+    RefusePositionForInterface();
+  }
   return kCommandDone;
 }
 
 int CommandAnalyzeMode(SearchBlock* block) {
+  if (game.position_refused) {
+    LevelPrint(kPrintAlways, "Error (no legal position set): %s\n", input.tokens[0]);
+    return kCommandDone;
+  }
   CommandAnalyze(block);
   return kCommandDone;
 }
@@ -134,11 +154,17 @@ void ReplayGameFile(SearchBlock* block, int number) {
   game.ponder_move = 0;
   ForgetKeptLine();
   game.game_over = 0;
-  if (number <= 0) number = 1;
-  game.move_number = number;
-  int64_t records = 2 * int64_t(number) - game.wtm - 1;
+  // The records count from the game's start, whatever number "mn" shows.
+  const int offset = game.record_move_offset;
+  int64_t counted = int64_t(number) - offset;
+  if (counted <= 0) counted = 1;
+  int64_t records = 2 * counted - game.wtm - 1;
   game.program_side = Flip(game.wtm);
   ResetToStartPosition(block);
+  if (game.castling_forbidden) {
+    block->ply_status[0].castle_rights[0] = block->ply_status[0].castle_rights[1] = 0;
+    RebuildDerivedState(block);
+  }
   clocks.moves_to_control[0] = clocks.moves_to_control[1] = clocks.primary_control_moves;
   game.wtm = 1;
   game.move_number = 1;
@@ -157,6 +183,7 @@ void ReplayGameFile(SearchBlock* block, int number) {
     if (!game.wtm) game.move_number++;
     game.wtm = Flip(game.wtm);
   }
+  game.move_number += offset;
   search.own_moves_since_book = 0;
   printf("NOTICE: %d moves to next time control\n", clocks.moves_to_control[game.program_side]);
 }
@@ -246,6 +273,10 @@ int CommandForce(SearchBlock* block) {
 
 // "go", "move": the program takes the side to move and searches now.
 int CommandGo(SearchBlock*) {
+  if (game.position_refused) {
+    LevelPrint(kPrintAlways, "Error (no legal position set): %s\n", input.tokens[0]);
+    return kCommandDone;
+  }
   const char* to_move = game.wtm ? players.white_player_name : players.black_player_name;
   if (!NamedZabrel(to_move)) {
     char name[kTextSize];

@@ -36,6 +36,14 @@ const char* SideName(int wtm) { return wtm ? "White" : "Black"; }
 
 void RunLine(const char* line) { InterpretLine(RootBlock(), line); }
 
+// Under an interface whose position was refused no move is made: the
+// program would play on a board the interface does not show.
+bool RefuseMoveAfterRefusedPosition(const char* move_text) {
+  if (!game.position_refused) return false;
+  LevelPrint(kPrintAlways, "Illegal move (no legal position set): %s\n", move_text);
+  return true;
+}
+
 // Flips the side to move after a move at the root.
 void AdvanceSideToMove() {
   game.wtm = Flip(game.wtm);
@@ -325,6 +333,10 @@ void MainLoop() {
         own_search_now = true;
       } else {
         input.token_count = SplitIntoTokens(input.command_buffer, input.tokens, kMoveDelimiters);
+        if (input.token_count > 0 && RefuseMoveAfterRefusedPosition(input.tokens[0])) {
+          entry = Entry::kAfterCommand;
+          continue;
+        }
         if (input.token_count > 0) opponent_move = ParseMoveText(root, input.tokens[0], 0, game.wtm, 0, 0);
         if (!opponent_move) {
           entry = Entry::kAfterCommand;
