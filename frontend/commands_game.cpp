@@ -188,8 +188,13 @@ void ReplayGameFile(SearchBlock* block, int number) {
   printf("NOTICE: %d moves to next time control\n", clocks.moves_to_control[game.program_side]);
 }
 
-// "force <move>" at the console: the move replaces the last half-move.
+// "force <move>" at the console: the move replaces the last half-move. A
+// move that is refused leaves the game as it was.
 int ReplaceLastMove(SearchBlock* block) {
+  if (!GameHasMovesToTakeBack()) {
+    printf("no move to replace.\n");
+    return kCommandDone;
+  }
   game.ponder_move = 0;
   game_flow.ponder_result = 0;
   ForgetKeptLine();
@@ -203,14 +208,18 @@ int ReplaceLastMove(SearchBlock* block) {
   if (move) {
     const char* san = MoveToSan(block, move, 0, game.wtm);
     if (!ReadingStandardInput()) printf("%s\n", san);
-    WriteGameRecord(2 * number - game.wtm - 1, san);
+    WriteGameRecord(NextGameRecordIndex(), san);
     PlayMoveAtRoot(block, move, game.wtm);
     ForgetKeptLine();
-  } else if (ReadingStandardInput()) {
-    printf("illegal move.\n");
+    game.move_number = kept_move_number;
+    game.wtm = Flip(game.wtm);
+  } else {
+    if (ReadingStandardInput()) printf("illegal move.\n");
+    // The game file still holds the last move: play the game up to it again.
+    game.move_number = kept_move_number;
+    game.wtm = Flip(game.wtm);
+    RunLine(block, "reset %d", kept_move_number);
   }
-  game.move_number = kept_move_number;
-  game.wtm = Flip(game.wtm);
   snprintf(game.hint_text, sizeof game.hint_text, "none");
   return kCommandDone;
 }
@@ -295,7 +304,10 @@ int CommandBlack(SearchBlock*) { return SetSideToMove(kBlack); }
 
 // "undo": one half-move back.
 int CommandUndo(SearchBlock* block) {
-  if (game.wtm && game.move_number == 1) return kCommandDone;
+  if (!GameHasMovesToTakeBack()) {
+    LevelPrint(kPrintGeneral, "no moves to take back.\n");
+    return kCommandDone;
+  }
   game.wtm = Flip(game.wtm);
   if (!game.wtm) game.move_number--;
   RunLine(block, "reset %d", game.move_number);
@@ -345,13 +357,17 @@ int CommandResign(SearchBlock*) {
   return kCommandDone;
 }
 
+// "flip" and "flop": the mirrored position starts the game record afresh,
+// as a set-up does, so that take-backs replay from it.
 int CommandFlip(SearchBlock* block) {
   MirrorPosition(block, 56);
+  FinishPositionSetup(block, false);
   return kCommandDone;
 }
 
 int CommandFlop(SearchBlock* block) {
   MirrorPosition(block, 7);
+  FinishPositionSetup(block, false);
   return kCommandDone;
 }
 
@@ -374,7 +390,7 @@ int CommandMn(SearchBlock*) {
     return kCommandDone;
   }
   // Move numbers index the game file: keep them positive and bounded.
-  game.move_number = std::clamp(TextToInt(input.tokens[1]), 1, kMoveNumberMax);
+  SetShownMoveNumber(TextToInt(input.tokens[1]));
   LevelPrint(kPrintGeneral, "move number set to %d\n", game.move_number);
   return kCommandDone;
 }

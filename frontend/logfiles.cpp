@@ -132,7 +132,21 @@ int ReadGameRecord(int index, char* word) {
   return sscanf(record, "%15s", word) == 1;
 }
 
-int NextGameRecordIndex() { return 2 * game.move_number - game.wtm - 1; }
+int NextGameRecordIndex() { return 2 * (game.move_number - game.record_move_offset) - game.wtm - 1; }
+
+void SetShownMoveNumber(int number) {
+  if (number < 1) number = 1;
+  if (number > kMoveNumberMax) number = kMoveNumberMax;
+  game.record_move_offset += number - game.move_number;
+  game.move_number = number;
+}
+
+bool GameHasMovesToTakeBack() {
+  int next = NextGameRecordIndex();
+  char word[16];
+  if (next <= 0) return false;
+  return !(next == 1 && ReadGameRecord(0, word) && strcmp(word, "pass") == 0);
+}
 
 void SwitchSideWithPass() {
   int k = NextGameRecordIndex();
