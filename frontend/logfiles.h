@@ -22,7 +22,7 @@ constexpr int kGameRecordSize = 10;
 // The number of the next log and game file pair. A number is handed out
 // only when neither of its files exists, except that a short log (under
 // 1300 bytes) left by an earlier run under the last number in use is taken
-// again with its game file.
+// again with its game file, when that game file records no move.
 int PickLogNumber();
 // Opens the log ("w") and game ("w+") files of the next number in the log
 // directory; an unopenable game file is fatal.
