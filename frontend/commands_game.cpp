@@ -345,6 +345,7 @@ int CommandResign(SearchBlock*) {
     }
     game.result_for_learning = 300;
     RecordResultInBook();
+    game.game_over = 1;
     return kCommandDone;
   }
   settings.resign_threshold = std::clamp(TextToInt(input.tokens[1]), 0, kResignThresholdMax);

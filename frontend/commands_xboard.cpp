@@ -443,6 +443,7 @@ int CommandDraw(SearchBlock*) {
     if (game_flow.draw_offered) {
       LevelPrint(kPrintAlways, "1/2-1/2 {Draw agreed}\n");
       CopyText(game.game_result_text, kTextSize, "1/2-1/2");
+      game.game_over = 1;
     }
     return kCommandDone;
   }

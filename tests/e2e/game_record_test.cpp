@@ -1,5 +1,6 @@
 // The game record kept consistent with the board through the commands that
-// rewrite it ("force <move>", "undo", "mn", "flip", "flop").
+// rewrite it ("force <move>", "undo", "mn", "flip", "flop"), and the end of
+// a game: once a result is announced the program makes no more moves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,6 +106,44 @@ TEST(GameRecord, MoveNumberSetByMnCountsOnWithTheRecordIntact) {
   ASSERT_GE(flipped.records.size(), 2u);
   EXPECT_EQ(flipped.records[0], "pass");
   EXPECT_EQ(flipped.records[1], "d5");
+}
+
+// Once the program has announced a result it makes no move until a new
+// game or position: after its resignation, after a draw agreed at the
+// console and under an interface.
+TEST(GameRecord, NoMoveAfterAnAnnouncedResult) {
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* result;
+    size_t records;  // the game file's words: the opponent's moves and the program's before the result
+  };
+  const std::string kHopeless = "sd 3\nsetboard 8/8/7k/8/8/8/PPP5/K2QQ3 w - -\na3\na4\nb3\nb4\nc3\n";
+  const Case cases[] = {
+      // The fifth hopeless search resigns; "go" then plays nothing.
+      {"resigned", kHopeless + "go\n", "1-0 {Black resigns}\n", 5 + 4},
+      {"draw agreed", "setboard 7k/8/8/8/2Q5/1Q6/Q7/4K3 w - -\ndraw\nKd2\n", "1/2-1/2 {Draw agreed}\n", 1},
+      {"draw agreed, xboard", "xboard\nsetboard 7k/8/8/8/2Q5/1Q6/Q7/4K3 w - -\ndraw\nKd2\n",
+       "1/2-1/2 {Draw agreed}\n", 1},
+      // The opponent resigns.
+      {"opponent resigned", "e4\nresign\nd4\ngo\n", "result 0-1\n", 3},
+  };
+  for (const Case& c : cases) {
+    ConsoleRun played = Play(c.script);
+    EXPECT_EQ(played.run.exit_status, 0) << c.name;
+    size_t result = played.run.output.find(c.result);
+    ASSERT_NE(result, std::string::npos) << c.name << "\n" << played.run.output;
+    EXPECT_EQ(played.run.output.find("\nmove ", result), std::string::npos) << c.name << "\n" << played.run.output;
+    EXPECT_EQ(played.records.size(), c.records) << c.name << "\n" << played.run.output;
+  }
+  // A new game or position lifts it: the program answers e4, and white is
+  // to move at move 2.
+  for (const char* restart : {"new\n", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"}) {
+    ConsoleRun played = Play("setboard 7k/8/8/8/2Q5/1Q6/Q7/4K3 w - -\ndraw\nKd2\n" + std::string(restart) + "e4\n");
+    size_t result = played.run.output.find("1/2-1/2 {Draw agreed}\n");
+    ASSERT_NE(result, std::string::npos) << restart << played.run.output;
+    EXPECT_NE(played.run.output.find("White(2): ", result), std::string::npos) << restart << played.run.output;
+  }
 }
 
 }  // namespace
