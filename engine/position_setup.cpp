@@ -91,6 +91,9 @@ bool CastlingRightsFit(const int8_t board[64], const int8_t rights[2]) {
   return true;
 }
 
+// An interface takes a line that begins with '#' as a comment.
+const char* WarningPrefix() { return settings.xboard_mode ? "# " : ""; }
+
 // Clears every right of `rights` whose king or rook is not at home.
 void DropUnbackedCastlingRights(const int8_t board[64], int8_t rights[2]) {
   for (int side = 0; side < 2; side++) {
@@ -197,13 +200,14 @@ int ParseFen(SearchBlock* block, int field_count, const char* const fields[], in
   // state is dropped with a warning and the rest is set up.
   memcpy(block->position.board, board, 64);
   if (ep && !EnPassantSquareFits(board, ep, wtm)) {
-    printf("warning: en-passant square %c%c does not match board position, dropped\n", 'a' + FileOf(ep),
-           '1' + RankOf(ep));
+    printf("%swarning: en-passant square %c%c does not match board position, dropped\n", WarningPrefix(),
+           'a' + FileOf(ep), '1' + RankOf(ep));
     ep = 0;
   }
   if (!CastlingRightsFit(board, rights)) {
     DropUnbackedCastlingRights(board, rights);
-    printf("warning: castling status does not match board position, the rights that do not fit are dropped\n");
+    printf("%swarning: castling status does not match board position, the rights that do not fit are dropped\n",
+           WarningPrefix());
   }
   block->ply_status[0] = PlyStatus{uint8_t(ep), {rights[0], rights[1]}, 0};
   // The square is kept only when a pawn of the side to move can capture
