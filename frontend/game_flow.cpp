@@ -190,6 +190,9 @@ void ResetForNextGame(int at_startup) {
   }
   // Step 2: the game state and the position.
   game.game_over = 0;
+  game.position_refused = 0;
+  game.castling_forbidden = 0;
+  game.record_move_offset = 0;
   search.own_moves_since_book = 0;
   game.result_for_learning = 0;
   ClearPlayedBookMoves();

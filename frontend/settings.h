@@ -36,6 +36,13 @@ struct GameState {
   int draw_offer_pending = 0;
   int program_side = 0;
   int skill_changed = 0;  // "skill" was given in this game
+  // Under an interface: a position it sent was refused, so it holds a
+  // position the program does not have.
+  int position_refused = 0;
+  int castling_forbidden = 0;  // "variant nocastle"
+  // The move number shown less the one the game-file records count from
+  // ("mn" changes only the number shown).
+  int record_move_offset = 0;
 };
 
 // Players and PGN tags.

@@ -319,11 +319,18 @@ TEST_F(EditTest, PiecesSquaresAndRefusals) {
   EXPECT_EQ(root_->position.counts[kWhite][kPawn], 2);  // rebuilt from the board
 }
 
-TEST_F(EditTest, IllegalPositionGivesTheInitialOne) {
-  SetPosition("4k3/8/8/8/8/8/8/4K3 w - -");
+// An edit that ends in an impossible position keeps the position held
+// before it, side to move and rights included.
+TEST_F(EditTest, IllegalPositionKeepsThePreviousOne) {
+  SetPosition("r3k3/8/8/8/8/8/8/4K2R b Kq -");
   Edit("#\nPa1\n.\n");  // no kings, a pawn on the first rank
   EXPECT_EQ(root_->position.board[E1], kKing);
-  EXPECT_EQ(root_->position.board[D8], -kQueen);
+  EXPECT_EQ(root_->position.board[H1], kRook);
+  EXPECT_EQ(root_->position.board[A1], 0);
+  EXPECT_EQ(root_->position.TotalAllPieces, 4);
+  EXPECT_EQ(game.wtm, 0);
+  EXPECT_EQ(Rights(kWhite), 1);
+  EXPECT_EQ(Rights(kBlack), 2);
 }
 
 TEST_F(EditTest, EndOfInputFinishesTheEdit) {

@@ -4,6 +4,7 @@
 // false claim, time forfeit, dead engine or stray output from Zabrel, and
 // the saved game file holds every game finished and legal.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -28,6 +29,7 @@ struct MatchCase {
   int games;
   std::vector<std::string> time_control;
   int timeout_seconds;
+  std::string start_fen = "";  // empty: the initial position
 };
 
 void PlayAndCheck(const MatchCase& match) {
@@ -47,6 +49,14 @@ void PlayAndCheck(const MatchCase& match) {
     setup.second = {std::string(XBOARD_TEST_DIR) + "/fairymax-peer.sh", MakeDirectory(root, "second"), false};
   }
 
+  if (!match.start_fen.empty()) {
+    std::string file = root + "/start.fen";
+    FILE* out = fopen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    fprintf(out, "%s\n", match.start_fen.c_str());
+    fclose(out);
+    setup.extra_options = {"-loadPositionFile", file};
+  }
   MatchRecord record = RunXboardMatch(setup);
   SCOPED_TRACE("match files in " + root);
   ASSERT_FALSE(record.debug_text.empty()) << "xboard wrote no debug file:\n" << record.xboard_output;
@@ -101,6 +111,14 @@ TEST(XboardMatch, FromTheBook) {
   const size_t book = text.find("               book   0.0s");
   ASSERT_NE(book, std::string::npos) << text.substr(0, 2000);
   EXPECT_LT(book, text.find("depth   time  score"));
+}
+
+// A position file whose castling field the board does not back (white has
+// castled, yet "Q" is given): xboard sends it as it stands, and the games
+// are played from it to their end.
+TEST(XboardMatch, FromAPositionWithUnbackedCastling) {
+  PlayAndCheck({Opponent::kFairyMax, 2, {"-tc", "0:06", "-inc", "0.1"}, 170,
+                "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/1R3RK1 w Qkq - 0 1"});
 }
 
 // xboard sends "level 40 5 0".
