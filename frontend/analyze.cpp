@@ -129,6 +129,8 @@ void CommandAnalyze(SearchBlock* block) {
     }
   }
   modes.analyzing = 0;
+  // The time spent analysing is no part of the game's clocks.
+  StartOpponentClock();
   printf("analyze complete.\n");
   fflush(stdout);
   modes.pondering = 0;

@@ -36,6 +36,7 @@ void FinishPositionSetup(SearchBlock* block, bool clear_game_over) {
   search.best_line.found_depth = 0;
   if (clear_game_over) game.game_over = 0;
   InterpretLine(block, "savepos *");
+  StartOpponentClock();
 }
 
 // "input <file>": further lines come from the file until it ends or an

@@ -13,6 +13,7 @@
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "engine/threads.h"
+#include "engine/timecontrol.h"
 #include "frontend/logfiles.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
@@ -146,6 +147,8 @@ int JudgeDrawOffer(int value) {
   return 1;
 }
 
+void StartOpponentClock() { game_flow.wait_begin_time = WallClockCentiseconds(); }
+
 void UpdateClocksAfterMove(int time_used, int side) {
   if (time_used > clocks.time_left[side]) time_used = clocks.time_left[side];
   if (time_used < 0) time_used = 0;
@@ -232,4 +235,5 @@ void ResetForNextGame(int at_startup) {
   search.predicted_count = 0;
   search.best_move_depth = 0;
   search.pv_text[0] = 0;
+  StartOpponentClock();
 }
