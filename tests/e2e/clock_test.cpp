@@ -1,4 +1,6 @@
-// The clocks as a game meets them: when a game's clock starts.
+// The clocks as a game meets them: when a game's clock starts, how much of
+// the clock the move before a time control may use, and how the time
+// commands treat numbers they cannot use.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -57,6 +59,59 @@ TEST(Clocks, EachGameStartsItsOwnClock) {
     EXPECT_GE(used, 0) << session.Transcript();
     EXPECT_LT(used, 1.5) << "the pause before the game was charged to its first move\n" << session.Transcript();
     EXPECT_EQ(session.Quit(), 0);
+  }
+}
+
+// The target and the hard limit of the last search in the log, from its
+// line "time limit <target> (+<extra>) (<limit>)"; -1 when there is none.
+struct TimeLimits {
+  double target = -1, limit = -1;
+};
+
+TimeLimits LastTimeLimits(const std::string& log) {
+  static const std::regex line(R"(time limit (\d+(?:\.\d+)?) \(\+\S+\) \((\d+(?:\.\d+)?)\))");
+  TimeLimits last;
+  for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+    last = {std::atof((*it)[1].str().c_str()), std::atof((*it)[2].str().c_str())};
+  return last;
+}
+
+// The program's move under xboard; a search that runs is told to move.
+std::string AwaitMoveNow(XboardSession& session) {
+  std::string line = session.Await(R"(^(move \S+|\s*\d+\s+-?\d+\s+\d+\s+\d+ .*)$)", 20000);
+  if (line.rfind("move ", 0) == 0) return line;
+  session.Send("?");
+  return session.Await("^move \\S+$", 20000);
+}
+
+// The move before a time control may use what is left, less a margin: the
+// control tops the clock up right after it, whatever the other clock says.
+TEST(Clocks, MoveBeforeTheControlMayUseTheClock) {
+  struct Case {
+    const char* level;
+    std::vector<std::vector<std::string>> moves;  // the interface's lines before each of its moves
+    double own_seconds;                           // the program's clock at its last move
+  };
+  const Case cases[] = {
+      {"level 1 0:05 0", {{"time 500", "otim 500", "e2e4"}}, 5.0},
+      {"level 2 0:10 0", {{"time 1000", "otim 1000", "e2e4"}, {"time 950", "otim 900", "d2d4"}}, 9.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    XboardSession session;
+    Handshake(session);
+    session.Send("post");
+    session.Send(c.level);
+    for (const std::vector<std::string>& lines : c.moves) {
+      for (const std::string& line : lines) session.Send(line);
+      ASSERT_NE(AwaitMoveNow(session), "") << session.Transcript();
+    }
+    EXPECT_EQ(session.Quit(), 0);
+    std::string log = ReadFileText(session.Directory() + "/log.001");
+    TimeLimits last = LastTimeLimits(log);
+    EXPECT_GT(last.target, c.own_seconds / 2) << log;
+    EXPECT_GT(last.limit, c.own_seconds * 0.8) << log;
+    EXPECT_LT(last.limit, c.own_seconds) << log;
   }
 }
 
