@@ -159,3 +159,6 @@ int CommandTags(SearchBlock* block);
 // The position tail of "setboard", a FEN line and "edit": move 1, a "pass"
 // record when black is to move, the kept line forgotten, and "savepos *".
 void FinishPositionSetup(SearchBlock* block, bool clear_game_over);
+// "mn": sets the move number from its text, or refuses a text that is no
+// usable number with a message.
+void SetMoveNumberFromText(const char* text);

@@ -12,6 +12,7 @@
 #include "engine/search_state.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
+#include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
@@ -114,8 +115,7 @@ bool HandleLine() {
     return settings.xboard_mode != 0;
   }
   if (!strcmp(first, "mn") && input.token_count > 1) {
-    game.move_number = atoi(input.tokens[1]);
-    LevelPrint(kPrintGeneral, "move number set to %d\n", game.move_number);
+    SetMoveNumberFromText(input.tokens[1]);
     return false;
   }
   if (!strcmp(first, "?")) {

@@ -16,6 +16,10 @@ constexpr int kMoveNumberMax = 100000;
 constexpr int kResignThresholdMax = 1000;  // pawns
 constexpr int kResignMovesMax = 1000;
 constexpr int kKibitzLevelMax = 1000;
+constexpr int kDepthLimitMax = 60;           // the deepest iteration the search runs
+constexpr int kControlMovesMax = 1000;       // a sudden-death control is stored with 1000 moves
+constexpr int kClockSecondsMax = 10000000;   // held well inside a clock in centiseconds
+constexpr int kIncrementSecondsMax = 3600;
 
 struct GameState {
   int wtm = 1;
