@@ -387,11 +387,12 @@ int PickRootMove(SearchBlock* source, SearchBlock* target, int wtm) {
                count & 0x3ff);  // at most 256 root moves
       search.best_move_time = WallClockCentiseconds();
       const int elapsed = search.best_move_time - search.search_begin_time;
-      PrintProgressHead(target, elapsed);
+      int width = PrintProgressHead(target, elapsed);
       snprintf(target->root_move_san, sizeof(target->root_move_san), "%-8s", MoveToSan(source, list[i].move, 1, wtm));
       search.nodes_per_second = ClampToInt(NodesOfAllBlocks() * 100 / uint64_t(std::max(elapsed, 1)));
-      printf("%s", target->root_move_san);
-      printf("(%snps)             \r", FormatNodeCount(uint64_t(search.nodes_per_second)));
+      width += printf("%s", target->root_move_san);
+      width += printf("(%snps)             \r", FormatNodeCount(uint64_t(search.nodes_per_second)));
+      NoteProgressLineShown(width - 1);
       fflush(stdout);
       SpinLockRelease(thread_pool.console_lock);
     }

@@ -29,7 +29,10 @@ struct GameState {
   PackedMove ponder_move = 0;
   char start_fen[kTextSize] = "";   // empty: the normal initial position
   char game_result_text[kTextSize] = "*";
+  // The suggested move for the position whose key is hint_position_key;
+  // "hint" offers it only while that position stands.
   char hint_text[kTextSize] = "";
+  uint64_t hint_position_key = 0;
   char book_hint_text[kTextSize] = "";
   PackedMove search_only_move = 0;
   int new_game_requested = 0;

@@ -151,7 +151,7 @@ bool IsProtocolLine(const std::string& line) {
   static const char* const prefixes[] = {
       "feature ", "move ",  "pong ",  "tellics", "telluser", "tellopponent", "tellothers",
       "tellall",  "askuser", "Hint:", "resign",  "offer draw", "1-0",       "0-1",
-      "1/2-1/2",  "#",      "stat01:",
+      "1/2-1/2",  "#",      "stat01:",  "Error (",
       // Informational, printed whatever the display mask: xboard ignores it.
       "time control reached (",
   };
