@@ -49,11 +49,9 @@ int CommandEgtb(SearchBlock*) { return NotAvailableYet(); }
 int CommandHash(SearchBlock*) { return NotAvailableYet(); }
 int CommandHashp(SearchBlock*) { return NotAvailableYet(); }
 int CommandHelp(SearchBlock*) { return NotAvailableYet(); }
-int CommandHistory(SearchBlock*) { return NotAvailableYet(); }
 int CommandInfo(SearchBlock*) { return NotAvailableYet(); }
 int CommandLearn(SearchBlock*) { return NotAvailableYet(); }
 int CommandLinelength(SearchBlock*) { return NotAvailableYet(); }
-int CommandLoad(SearchBlock*) { return NotAvailableYet(); }
 int CommandLog(SearchBlock*) { return NotAvailableYet(); }
 int CommandMode(SearchBlock*) { return NotAvailableYet(); }
 int CommandNoise(SearchBlock*) { return NotAvailableYet(); }
@@ -61,11 +59,8 @@ int CommandOutput(SearchBlock*) { return NotAvailableYet(); }
 int CommandPath(SearchBlock*) { return NotAvailableYet(); }
 int CommandPerf(SearchBlock*) { return NotAvailableYet(); }
 int CommandPersonality(SearchBlock*) { return NotAvailableYet(); }
-int CommandPgn(SearchBlock*) { return NotAvailableYet(); }
 int CommandPhash(SearchBlock*) { return NotAvailableYet(); }
 int CommandPonder(SearchBlock*) { return NotAvailableYet(); }
-int CommandRead(SearchBlock*) { return NotAvailableYet(); }
-int CommandSavegame(SearchBlock*) { return NotAvailableYet(); }
 int CommandShow(SearchBlock*) { return NotAvailableYet(); }
 int CommandSkill(SearchBlock*) { return NotAvailableYet(); }
 int CommandSmpgroup(SearchBlock*) { return NotAvailableYet(); }
@@ -74,5 +69,4 @@ int CommandSmproot(SearchBlock*) { return NotAvailableYet(); }
 int CommandSmpsn(SearchBlock*) { return NotAvailableYet(); }
 int CommandSpeech(SearchBlock*) { return NotAvailableYet(); }
 int CommandSwindle(SearchBlock*) { return NotAvailableYet(); }
-int CommandTags(SearchBlock*) { return NotAvailableYet(); }
 int CommandTrace(SearchBlock*) { return NotAvailableYet(); }
