@@ -146,10 +146,11 @@ void PlantPreviousLine(SearchBlock* root, int wtm) {
   }
 }
 
-// How many nodes pass between two looks at the clock and the input.
+// How many nodes pass between two looks at the clock and the input. Before
+// the first node of a search the speed of the last search stands in: an
+// interval left from a long search would overrun a short one.
 void SetPollInterval(const SearchBlock* root) {
   const uint64_t nodes = root->node_count.load(std::memory_order_relaxed);
-  if (nodes == 0) return;
   int64_t interval;
   if (modes.analyzing) {
     interval = std::min<int64_t>(100000, search.nodes_per_second);
@@ -160,7 +161,8 @@ void SetPollInterval(const SearchBlock* root) {
     else if (clocks.time_target <= 300)
       interval /= 10;
   }
-  interval = std::max<int64_t>(interval, 10000);
+  // Near the flag every millisecond counts.
+  interval = std::max<int64_t>(interval, search.absolute_time_limit < kNearFlagLimit ? 1000 : 10000);
   if (clocks.node_limit) interval = std::max<int64_t>(1, int64_t(clocks.node_limit) - int64_t(nodes));
   search.nodes_between_checks = int32_t(std::min<int64_t>(interval, 1000000));
 }
@@ -385,11 +387,12 @@ int PickRootMove(SearchBlock* source, SearchBlock* target, int wtm) {
                count & 0x3ff);  // at most 256 root moves
       search.best_move_time = WallClockCentiseconds();
       const int elapsed = search.best_move_time - search.search_begin_time;
-      PrintProgressHead(target, elapsed);
+      int width = PrintProgressHead(target, elapsed);
       snprintf(target->root_move_san, sizeof(target->root_move_san), "%-8s", MoveToSan(source, list[i].move, 1, wtm));
       search.nodes_per_second = ClampToInt(NodesOfAllBlocks() * 100 / uint64_t(std::max(elapsed, 1)));
-      printf("%s", target->root_move_san);
-      printf("(%snps)             \r", FormatNodeCount(uint64_t(search.nodes_per_second)));
+      width += printf("%s", target->root_move_san);
+      width += printf("(%snps)             \r", FormatNodeCount(uint64_t(search.nodes_per_second)));
+      NoteProgressLineShown(width - 1);
       fflush(stdout);
       SpinLockRelease(thread_pool.console_lock);
     }
@@ -496,6 +499,8 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
     } else {
       // Step 7 to 9: time, first depth and window, helpers.
       TimeAllocate(root, search_type);
+      SetPollInterval(root);
+      root->node_countdown = search.nodes_between_checks;
       search.deepening_depth = search.best_line.found_depth + 1 >= 2 ? search.best_line.found_depth + 1 : 1;
       LevelPrint(kPrintVariation | kPrintChanges, "              depth   time  score   variation (%d)\n",
                  search.deepening_depth);

@@ -51,4 +51,4 @@ int WidenWindowUpper(uint32_t flags, int beta);
 void PrintProgressLineIfDue(SearchBlock* block);
 // The head of the progress line (depth, time, "n/m", move number), without
 // the move and speed that end it.
-void PrintProgressHead(const SearchBlock* block, int elapsed);
+int PrintProgressHead(const SearchBlock* block, int elapsed);  // returns the characters printed

@@ -188,3 +188,6 @@ void FinishPositionSetup(SearchBlock* block, bool clear_game_over);
 // the user is told and no move is made or searched until a new game, a
 // position that is set up, or an edit.
 void RefusePositionForInterface();
+// "mn": sets the move number from its text, or refuses a text that is no
+// usable number with a message.
+void SetMoveNumberFromText(const char* text);

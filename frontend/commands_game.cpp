@@ -14,6 +14,7 @@
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "engine/threads.h"
+#include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
@@ -41,6 +42,7 @@ void FinishPositionSetup(SearchBlock* block, bool clear_game_over) {
   search.best_line.found_depth = 0;
   if (clear_game_over) game.game_over = 0;
   InterpretLine(block, "savepos *");
+  StartOpponentClock();
 }
 
 void RefusePositionForInterface() {
@@ -348,8 +350,17 @@ int CommandResign(SearchBlock*) {
     game.game_over = 1;
     return kCommandDone;
   }
-  settings.resign_threshold = std::clamp(TextToInt(input.tokens[1]), 0, kResignThresholdMax);
-  if (input.token_count == 3) settings.resign_moves = std::clamp(TextToInt(input.tokens[2]), 0, kResignMovesMax);
+  int64_t threshold, moves = settings.resign_moves;
+  if (!ReadWholeInteger(input.tokens[1], 0, kResignThresholdMax, &threshold)) {
+    RefuseArgument("the resignation threshold", "whole pawns from 0 (never resign) to 1000", input.tokens[1]);
+    return kCommandDone;
+  }
+  if (input.token_count == 3 && !ReadWholeInteger(input.tokens[2], 0, kResignMovesMax, &moves)) {
+    RefuseArgument("the number of moves", "a whole number from 0 to 1000", input.tokens[2]);
+    return kCommandDone;
+  }
+  settings.resign_threshold = int(threshold);
+  settings.resign_moves = int(moves);
   if (settings.resign_threshold != 0)
     LevelPrint(kPrintGeneral, "resign after %d consecutive moves with score < %d.\n", settings.resign_moves,
                -settings.resign_threshold);
@@ -385,14 +396,23 @@ int CommandSearch(SearchBlock* block) {
   return kCommandDone;
 }
 
+void SetMoveNumberFromText(const char* text) {
+  // Move numbers index the game file: they stay positive and bounded.
+  int64_t number;
+  if (!ReadWholeInteger(text, 1, kMoveNumberMax, &number)) {
+    RefuseArgument("the move number", "a whole number from 1 to 100000", text);
+    return;
+  }
+  SetShownMoveNumber(int(number));
+  LevelPrint(kPrintGeneral, "move number set to %d\n", game.move_number);
+}
+
 int CommandMn(SearchBlock*) {
   if (input.token_count < 2) {
     printf("usage:  mn <number>\n");
     return kCommandDone;
   }
-  // Move numbers index the game file: keep them positive and bounded.
-  SetShownMoveNumber(TextToInt(input.tokens[1]));
-  LevelPrint(kPrintGeneral, "move number set to %d\n", game.move_number);
+  SetMoveNumberFromText(input.tokens[1]);
   return kCommandDone;
 }
 

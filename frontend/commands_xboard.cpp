@@ -187,7 +187,13 @@ int CommandProtover(SearchBlock*) {
 }
 
 int CommandRejected(SearchBlock*) {
+  if (input.token_count < 2) return kCommandDone;
   LevelPrint(kPrintAlways, "ERROR.  feature %s rejected by xboard\n", input.tokens[1]);
+  // The interface shows no line it does not know; this it shows the user.
+  if (settings.xboard_mode) {
+    printf("tellusererror feature %s rejected by xboard\n", input.tokens[1]);
+    fflush(stdout);
+  }
   return kCommandDone;
 }
 
@@ -392,8 +398,8 @@ int CommandBk(SearchBlock*) {
   return settings.xboard_mode ? kCommandDone : kCommandNotCommand;
 }
 
-int CommandHint(SearchBlock*) {
-  if (game.hint_text[0]) {
+int CommandHint(SearchBlock* block) {
+  if (game.hint_text[0] && game.hint_position_key == block->position.hash_key) {
     printf("Hint: %s\n", game.hint_text);
     fflush(stdout);
   }

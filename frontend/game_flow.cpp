@@ -14,6 +14,7 @@
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "engine/threads.h"
+#include "engine/timecontrol.h"
 #include "frontend/logfiles.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
@@ -147,6 +148,8 @@ int JudgeDrawOffer(int value) {
   return 1;
 }
 
+void StartOpponentClock() { game_flow.wait_begin_time = WallClockCentiseconds(); }
+
 void UpdateClocksAfterMove(int time_used, int side) {
   if (time_used > clocks.time_left[side]) time_used = clocks.time_left[side];
   if (time_used < 0) time_used = 0;
@@ -241,4 +244,5 @@ void ResetForNextGame(int at_startup) {
   search.predicted_count = 0;
   search.best_move_depth = 0;
   search.pv_text[0] = 0;
+  StartOpponentClock();
 }

@@ -46,6 +46,9 @@ int TrackResignAndDrawScores(SearchBlock* block, int value);
 // The opponent's draw offer, judged by the program's search value before
 // its move (the program is to move). Returns 1 when accepted.
 int JudgeDrawOffer(int value);
+// The opponent's clock runs from now: a new game or position starts, so
+// nothing before it is charged to the next move.
+void StartOpponentClock();
 // Charges `time_used` centiseconds to the clock of `side`.
 void UpdateClocksAfterMove(int time_used, int side);
 // Records the per-game settings (at start-up) or starts the next game.

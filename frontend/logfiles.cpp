@@ -87,6 +87,7 @@ int PickLogNumber() {
 }
 
 void OpenLogAndGameFiles() {
+  int open_error = 0;
   for (;;) {
     bool reused;
     int n = PickNumber(&reused);
@@ -97,6 +98,7 @@ void OpenLogAndGameFiles() {
     log_files.log_stream = fopen(log_files.log_file_name, reused ? "w" : "wx");
     bool log_taken = !log_files.log_stream && errno == EEXIST;
     log_files.game_file = fopen(log_files.game_file_name, reused ? "w+" : "w+x");
+    open_error = errno;
     bool game_taken = !log_files.game_file && errno == EEXIST;
     if ((log_taken || game_taken) && n + 1 < kNumberLimit) {
       if (log_files.log_stream) {
@@ -114,7 +116,10 @@ void OpenLogAndGameFiles() {
     break;
   }
   if (!log_files.game_file) {
-    printf("ERROR, unable to open game history file, exiting\n");
+    // The path and the reason: a log directory that is not there or not
+    // writable is the usual cause, and the user must see which one it is.
+    printf("ERROR, unable to open game history file %s (%s), exiting\n", log_files.game_file_name,
+           strerror(open_error));
     fflush(stdout);
     ExitProgram(1);
   }

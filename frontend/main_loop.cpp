@@ -22,6 +22,7 @@
 #include "frontend/ponder.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
+#include "frontend/xboard_replies.h"
 
 namespace {
 
@@ -145,6 +146,9 @@ void KeepPonderMove(SearchBlock* root) {
   PackedMove reply = line.pathl > 2 ? line.moves[2] : 0;
   if (reply && IsLegalRootMove(root, 0, game.wtm, reply)) {
     game.ponder_move = reply;
+    // The reply the program expects is the hint it offers.
+    snprintf(game.hint_text, sizeof game.hint_text, "%s", MoveToSan(root, reply, 0, game.wtm));
+    game.hint_position_key = root->position.hash_key;
     for (int i = 1; i < line.pathl - 2; i++) line.moves[i] = line.moves[i + 2];
     line.pathl = line.pathl > 2 ? uint8_t(line.pathl - 2) : 0;
     line.found_depth = uint8_t(line.found_depth - 2);
@@ -340,6 +344,10 @@ void MainLoop() {
         own_search_now = true;
       } else {
         input.token_count = SplitIntoTokens(input.command_buffer, input.tokens, kMoveDelimiters);
+        if (input.token_count > 0 && AnswerUnknownCommand(input.tokens[0])) {
+          entry = Entry::kAfterCommand;
+          continue;
+        }
         if (input.token_count > 0 && RefuseMoveAfterRefusedPosition(input.tokens[0])) {
           entry = Entry::kAfterCommand;
           continue;

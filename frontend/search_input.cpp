@@ -12,11 +12,13 @@
 #include "engine/search_state.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
+#include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
 #include "frontend/settings.h"
+#include "frontend/xboard_replies.h"
 
 namespace {
 
@@ -76,13 +78,14 @@ bool OpponentMoveWhilePondering() {
   SearchBlock* root = RootBlock();
   input.token_count = SplitIntoTokens(input.command_buffer, input.tokens, kMoveDelimiters);
   const char* token = input.tokens[0];
-  PackedMove move = ParseMoveText(root, token, 0, Flip(game.program_side), 1, 1);
+  const bool unknown = settings.xboard_mode && !LooksLikeMoveText(token);
+  PackedMove move = unknown ? 0 : ParseMoveText(root, token, 0, Flip(game.program_side), 1, 1);
   if (!move) {
     if (!strcmp(token, "go") || !strcmp(token, "move") || !strcmp(token, "SP")) {
       search.stop_search_now = 1;
       return true;
     }
-    LevelPrint(kPrintAlways, "Illegal move: %s\n", token);
+    if (!AnswerUnknownCommand(token)) LevelPrint(kPrintAlways, "Illegal move: %s\n", token);
     return false;
   }
   if (move != game.ponder_move) {
@@ -106,16 +109,19 @@ bool HandleLine() {
     return true;
   }
   const char* first = input.tokens[0];
-  if (strcmp(first, ".") != 0)
-    LevelPrint(kPrintGeneral, game.program_side == 0 ? "White(%d): %s\n" : "Black(%d): %s\n",
-               GameMoveNumber(), input.command_buffer);
+  // The line is labelled with the side that types it: the opponent of the
+  // program's search, or in analysis the side to move of the position.
+  if (strcmp(first, ".") != 0) {
+    const int typing_side = modes.analyzing ? game.wtm : Flip(game.program_side);
+    LevelPrint(kPrintGeneral, typing_side ? "White(%d): %s\n" : "Black(%d): %s\n",
+               modes.analyzing ? game.move_number : GameMoveNumber(), input.command_buffer);
+  }
   if (!strcmp(first, ".")) {
     PrintStatus();
     return settings.xboard_mode != 0;
   }
   if (!strcmp(first, "mn") && input.token_count > 1) {
-    SetShownMoveNumber(atoi(input.tokens[1]));
-    LevelPrint(kPrintGeneral, "move number set to %d\n", game.move_number);
+    SetMoveNumberFromText(input.tokens[1]);
     return false;
   }
   if (!strcmp(first, "?")) {
@@ -151,7 +157,8 @@ bool HandleLine() {
   if (result == kCommandSearch) return false;
   if (!modes.pondering) {
     input.token_count = SplitIntoTokens(input.command_buffer, input.tokens, kMoveDelimiters);
-    LevelPrint(kPrintAlways, "unrecognized/illegal command: %s\n", input.tokens[0]);
+    if (!AnswerUnknownCommand(input.tokens[0]))
+      LevelPrint(kPrintAlways, "unrecognized/illegal command: %s\n", input.tokens[0]);
     return false;
   }
   return OpponentMoveWhilePondering();

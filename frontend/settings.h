@@ -16,6 +16,10 @@ constexpr int kMoveNumberMax = 100000;
 constexpr int kResignThresholdMax = 1000;  // pawns
 constexpr int kResignMovesMax = 1000;
 constexpr int kKibitzLevelMax = 1000;
+constexpr int kDepthLimitMax = 60;           // the deepest iteration the search runs
+constexpr int kControlMovesMax = 1000;       // a sudden-death control is stored with 1000 moves
+constexpr int kClockSecondsMax = 10000000;   // held well inside a clock in centiseconds
+constexpr int kIncrementSecondsMax = 3600;
 
 struct GameState {
   int wtm = 1;
@@ -25,7 +29,10 @@ struct GameState {
   PackedMove ponder_move = 0;
   char start_fen[kTextSize] = "";   // empty: the normal initial position
   char game_result_text[kTextSize] = "*";
+  // The suggested move for the position whose key is hint_position_key;
+  // "hint" offers it only while that position stands.
   char hint_text[kTextSize] = "";
+  uint64_t hint_position_key = 0;
   char book_hint_text[kTextSize] = "";
   PackedMove search_only_move = 0;
   int new_game_requested = 0;

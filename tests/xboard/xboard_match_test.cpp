@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <cstdio>
 
 #include "xboard_match.h"
 
@@ -129,6 +130,37 @@ TEST(LongXboardMatch, Level40Moves5Minutes) {
 // xboard sends "level 0 2 12".
 TEST(LongXboardMatch, SuddenDeath2MinutesIncrement12) {
   PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "2", "-inc", "12"}, 3000});
+}
+
+// Near the flag all game long: 3 seconds and 0.03 seconds a move. The
+// program must never lose on time; Fairy-Max may, and its forfeits only
+// end games. Every other fault counts as in the other matches.
+TEST(LongXboardMatch, NearTheFlag3SecondsIncrement003) {
+  const int games = 30;
+  char pattern[] = "/tmp/zabrel-xboard-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string root = pattern;
+  MatchSetup setup;
+  setup.directory = root;
+  setup.games = games;
+  setup.time_control = {"-tc", "0:03", "-inc", "0.03"};
+  setup.timeout_seconds = 1800;
+  setup.first = {ZABREL_BINARY, MakeDirectory(root, "first"), true};
+  setup.second = {std::string(XBOARD_TEST_DIR) + "/fairymax-peer.sh", MakeDirectory(root, "second"), false};
+  MatchRecord record = RunXboardMatch(setup);
+  SCOPED_TRACE("match files in " + root);
+  ASSERT_FALSE(record.debug_text.empty()) << "xboard wrote no debug file:\n" << record.xboard_output;
+  EXPECT_FALSE(record.timed_out);
+  EXPECT_EQ(record.exit_status, 0) << record.xboard_output;
+  std::vector<std::string> faults;
+  for (const std::string& fault : DebugLogFaults(record.debug_text, true, false))
+    if (!IsTimeForfeitFault(fault)) faults.push_back(fault);
+  EXPECT_EQ(JoinFaults(faults), "");
+  const int forfeits = TimeForfeitsOf(record.pgn_text, "Zabrel");
+  std::printf("time forfeits in %d games: Zabrel %d, Fairy-Max %d\n", games, forfeits,
+              TimeForfeitsOf(record.pgn_text, "Fairy-Max"));
+  EXPECT_EQ(forfeits, 0) << record.pgn_text;
+  EXPECT_EQ(PgnReplayFaults(record.pgn_path, games), "");
 }
 
 // xboard sends "st 2".
