@@ -156,8 +156,13 @@ TEST(EpdReferee, PlaysAShortGame) {
     EXPECT_EQ(ReadFileText(history).size(), 40u);
     referee.Send(std::string(kStart) + " refcom inform; ptp Event \"Pipe match\" Result \"0-1\";");
     referee.Send(std::string(kStart) + " refcom conclude;");
-    // A new game after the first, then the end of the link.
+    // A second game: the referee plays both sides into a mate of white;
+    // asked to move then, the program answers without a move.
     referee.Send(std::string(kStart) + " refcom reset;");
+    for (const char* move : {"f3", "e5", "g4", "Qh4#"}) referee.Send(std::string(kStart) + " refcom execute; sm " + move + ";");
+    referee.Send(std::string(kStart) + " refcom respond;");
+    EXPECT_EQ(referee.ReadLine(), "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - refreq reply;");
+    EXPECT_EQ(ReadFileText(FindFile(slave.dir, "h", ".pml")), "       f3\n       e5\n       g4\n     Qh4#\n");
     referee.Send(std::string(kStart) + " refcom disconnect;");
     EXPECT_EQ(referee.ReadLine(), "");  // the program closed its end
     slave.Finish();
@@ -171,9 +176,8 @@ TEST(EpdReferee, PlaysAShortGame) {
   EXPECT_TRUE(Contains(slave.run.output, "Duplex slave mode end\n"));
   EXPECT_FALSE(Contains(slave.run.output, "EG fault")) << slave.run.output;
   EXPECT_EQ(FindFile(slave.dir, "h", ".pml"), "");
-  // The engine's position is the referee's last one, now the start of a
-  // new game.
-  EXPECT_TRUE(Contains(slave.run.output, std::string(kStart) + "\n")) << slave.run.output;
+  // The engine's position is the referee's last one.
+  EXPECT_TRUE(Contains(slave.run.output, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -\n")) << slave.run.output;
 }
 
 TEST(EpdReferee, ARefereeThatDiesEndsTheLoop) {
