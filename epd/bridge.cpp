@@ -19,10 +19,14 @@ constexpr int kHalfmoveClockLimit = 100;
 
 int KitCastlingOfRights(int rights, int short_bit, int long_bit) {
   switch (rights) {
-    case 1: return short_bit;
-    case 2: return long_bit;
-    case 3: return short_bit | long_bit;
-    default: return 0;  // none, or castled
+    case 1:
+      return short_bit;
+    case 2:
+      return long_bit;
+    case 3:
+      return short_bit | long_bit;
+    default:
+      return 0;  // none, or castled
   }
 }
 
@@ -57,20 +61,32 @@ kit::Move GlueMoveToKit(PackedMove move) {
   m.to = uint16_t(MoveTo(move));
   m.piece = uint16_t(p.board[m.from]);
   m.captured = uint16_t(p.board[m.to]);
-  if ((m.piece == kit::kWK && m.from == 4 && m.to == 6) || (m.piece == kit::kBK && m.from == 60 && m.to == 62)) {
+  if ((m.piece == kit::kWK && m.from == 4 && m.to == 6) ||
+      (m.piece == kit::kBK && m.from == 60 && m.to == 62)) {
     m.kind = kit::kCastleShort;
-  } else if ((m.piece == kit::kWK && m.from == 4 && m.to == 2) || (m.piece == kit::kBK && m.from == 60 && m.to == 58)) {
+  } else if ((m.piece == kit::kWK && m.from == 4 && m.to == 2) ||
+             (m.piece == kit::kBK && m.from == 60 && m.to == 58)) {
     m.kind = kit::kCastleLong;
   } else if ((m.piece == kit::kWP || m.piece == kit::kBP) && m.to == p.ep_square) {
     m.kind = kit::kEnPassant;
     m.captured = uint16_t(m.piece == kit::kWP ? kit::kBP : kit::kWP);
   } else {
     switch (MovePromote(move)) {
-      case kKnight: m.kind = kit::kPromoteKnight; break;
-      case kBishop: m.kind = kit::kPromoteBishop; break;
-      case kRook: m.kind = kit::kPromoteRook; break;
-      case kQueen: m.kind = kit::kPromoteQueen; break;
-      default: m.kind = kit::kNormal; break;
+      case kKnight:
+        m.kind = kit::kPromoteKnight;
+        break;
+      case kBishop:
+        m.kind = kit::kPromoteBishop;
+        break;
+      case kRook:
+        m.kind = kit::kPromoteRook;
+        break;
+      case kQueen:
+        m.kind = kit::kPromoteQueen;
+        break;
+      default:
+        m.kind = kit::kNormal;
+        break;
     }
   }
   return m;
@@ -121,8 +137,10 @@ void GlueSyncEngineFromKit() {
   for (int s = 0; s < 64; s++) root->position.board[s] = int8_t(GluePieceToEngine(p.board[s]));
   game.wtm = GlueColourToEngine(p.active);
   PlyStatus& status = root->ply_status[0];
-  status.castle_rights[kWhite] = int8_t(((p.castling & kit::kWhiteShort) ? 1 : 0) + ((p.castling & kit::kWhiteLong) ? 2 : 0));
-  status.castle_rights[kBlack] = int8_t(((p.castling & kit::kBlackShort) ? 1 : 0) + ((p.castling & kit::kBlackLong) ? 2 : 0));
+  status.castle_rights[kWhite] =
+      int8_t(((p.castling & kit::kWhiteShort) ? 1 : 0) + ((p.castling & kit::kWhiteLong) ? 2 : 0));
+  status.castle_rights[kBlack] =
+      int8_t(((p.castling & kit::kBlackShort) ? 1 : 0) + ((p.castling & kit::kBlackLong) ? 2 : 0));
   status.halfmove_clock = uint8_t(std::min(p.halfmove_clock, kHalfmoveClockLimit));
   status.ep_square = uint8_t(p.ep_square == kit::kNoEnPassant ? 0 : p.ep_square);
   game.move_number = std::clamp(p.fullmove_number, 1, kMoveNumberMax);

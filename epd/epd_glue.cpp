@@ -97,8 +97,9 @@ const std::string& Parameter(int n) { return epd_glue.tokens[size_t(n)]; }
 
 int ParameterCountFits(int expected) {
   if (int(epd_glue.tokens.size()) == expected + 1) return 1;
-  static const char* const kMessages[4] = {"This command takes no parameters.", "This command takes one parameter.",
-                                           "This command takes two parameters", "This command takes three parameters"};
+  static const char* const kMessages[4] = {
+      "This command takes no parameters.", "This command takes one parameter.",
+      "This command takes two parameters", "This command takes three parameters"};
   GlueWriteLine(kMessages[expected]);
   return 0;
 }
@@ -175,7 +176,8 @@ int NextRecord(FILE* file, const std::string& name, long* line_number, kit::EpdR
     if (status == 0) return 0;
     (*line_number)++;
     if (status < 0) {
-      printf("Line %ld of %s is longer than %d characters.\n", *line_number, name.c_str(), int(kit::kMaxRecordLine));
+      printf("Line %ld of %s is longer than %d characters.\n", *line_number, name.c_str(),
+             int(kit::kMaxRecordLine));
       return -1;
     }
     if (kit::Tokenize(line).empty()) continue;
@@ -194,7 +196,8 @@ int CommandEpdbfix() {
   while ((status = NextRecord(in, Parameter(1), &line_number, &record)) > 0) {
     kit::EpdRecord fixed = kit::RecordFromPosition(record.position);
     for (const char* opcode : {"ce", "pv"})
-      if (const kit::Operation* operation = kit::FindOperation(record, opcode)) fixed.operations.push_back(*operation);
+      if (const kit::Operation* operation = kit::FindOperation(record, opcode))
+        fixed.operations.push_back(*operation);
     fprintf(out, "%s\n", kit::WriteEpdRecord(fixed).c_str());
   }
   int ok = fclose(out) == 0 && status == 0;
@@ -347,11 +350,11 @@ int CommandEpdshow() {
   return 1;
 }
 
-// The moves of an operation, matched in a position; texts that name no
-// move are kept as text.
+// 1 when `text` names one of the operation's moves: the same legal move
+// when the position can be played on, else the same text.
 bool OperandNamesMove(const kit::Position& p, const kit::Operation& operation, const std::string& text) {
   kit::Move wanted;
-  bool parsed = kit::MatchMoveText(p, text, &wanted);
+  bool parsed = kit::PositionFault(p).empty() && kit::MatchMoveText(p, text, &wanted);
   for (const kit::Operand& operand : operation.operands) {
     kit::Move m;
     if (parsed && kit::MatchMoveText(p, operand.text, &m) && kit::SameMove(m, wanted)) return true;
@@ -382,9 +385,15 @@ int CommandEpdpflc() {
 }
 
 void PrintScoreBlock(const char* name, const kit::ScoreReport& r, const kit::ScoreSums& sums, int64_t count) {
-  if (r.has_acd) printf("%s acd: %" PRId64 "   mean %s acd: %.2f\n", name, sums.acd, name, double(sums.acd) / double(count));
-  if (r.has_acn) printf("%s acn: %" PRId64 "   mean %s acn: %.2f\n", name, sums.acn, name, double(sums.acn) / double(count));
-  if (r.has_acs) printf("%s acs: %" PRId64 "   mean %s acs: %.2f\n", name, sums.acs, name, double(sums.acs) / double(count));
+  if (r.has_acd)
+    printf("%s acd: %" PRId64 "   mean %s acd: %.2f\n", name, sums.acd, name,
+           double(sums.acd) / double(count));
+  if (r.has_acn)
+    printf("%s acn: %" PRId64 "   mean %s acn: %.2f\n", name, sums.acn, name,
+           double(sums.acn) / double(count));
+  if (r.has_acs)
+    printf("%s acs: %" PRId64 "   mean %s acs: %.2f\n", name, sums.acs, name,
+           double(sums.acs) / double(count));
   if (r.has_acn && r.has_acs && sums.acs != 0)
     printf("%s mean node frequency: %.2f Hz\n", name, double(sums.acn) / double(sums.acs));
 }
@@ -397,7 +406,8 @@ int CommandEpdscor() {
   PrintScoreBlock("total", r, r.all, r.total);
   printf("solve: %" PRId64 "   solve percent: %.2f\n", r.solved, double(r.solved) * 100.0 / double(r.total));
   if (r.solved) PrintScoreBlock("solve", r, r.solve, r.solved);
-  printf("unsol: %" PRId64 "   unsol percent: %.2f\n", r.unsolved, double(r.unsolved) * 100.0 / double(r.total));
+  printf("unsol: %" PRId64 "   unsol percent: %.2f\n", r.unsolved,
+         double(r.unsolved) * 100.0 / double(r.total));
   if (r.unsolved) PrintScoreBlock("unsol", r, r.unsol, r.unsolved);
   return 1;
 }

@@ -69,7 +69,8 @@ std::string NextField(const std::string& line, size_t* at) {
 }
 
 bool ValidOpcode(const std::string& text) {
-  if (text.empty() || text.size() > kMaxOpcodeLength || !isalpha(static_cast<unsigned char>(text[0]))) return false;
+  if (text.empty() || text.size() > kMaxOpcodeLength || !isalpha(static_cast<unsigned char>(text[0])))
+    return false;
   for (char c : text)
     if (!isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   return true;
@@ -271,7 +272,8 @@ const Operation* FindOperation(const EpdRecord& record, const std::string& opcod
 
 void DeleteOperation(EpdRecord* record, const std::string& opcode) {
   for (size_t i = 0; i < record->operations.size(); i++)
-    if (record->operations[i].opcode == opcode) record->operations.erase(record->operations.begin() + long(i--));
+    if (record->operations[i].opcode == opcode)
+      record->operations.erase(record->operations.begin() + long(i--));
 }
 
 void SetOperation(EpdRecord* record, const std::string& opcode, const std::vector<std::string>& operands) {

@@ -55,10 +55,14 @@ int ResultCodeOfText(const std::string& text) {
 
 const char* ResultText(int code) {
   switch (code) {
-    case kWhiteWins: return "1-0";
-    case kBlackWins: return "0-1";
-    case kDraw: return "1/2-1/2";
-    default: return "*";
+    case kWhiteWins:
+      return "1-0";
+    case kBlackWins:
+      return "0-1";
+    case kDraw:
+      return "1/2-1/2";
+    default:
+      return "*";
   }
 }
 

@@ -70,7 +70,8 @@ void GeneratePseudoMoves(const Position& p, std::vector<Move>* list) {
         if (one >= 0 && p.board[one] == kEmpty) {
           AddPawnMoves(p, list, from, one, kNormal);
           int two = Target(one, {0, forward});
-          if ((from >> 3) == start_rank && two >= 0 && p.board[two] == kEmpty) AddMove(p, list, from, two, kNormal);
+          if ((from >> 3) == start_rank && two >= 0 && p.board[two] == kEmpty)
+            AddMove(p, list, from, two, kNormal);
         }
         for (int side_step = -1; side_step <= 1; side_step += 2) {
           int to = Target(from, {side_step, forward});
@@ -87,7 +88,8 @@ void GeneratePseudoMoves(const Position& p, std::vector<Move>* list) {
         const Step* steps = kind == 1 ? kKnightSteps : kKingSteps;
         for (int i = 0; i < 8; i++) {
           int to = Target(from, steps[i]);
-          if (to >= 0 && !own(to) && !(enemy(to) && KindOf(p.board[to]) == 5)) AddMove(p, list, from, to, kNormal);
+          if (to >= 0 && !own(to) && !(enemy(to) && KindOf(p.board[to]) == 5))
+            AddMove(p, list, from, to, kNormal);
         }
         break;
       }
@@ -116,9 +118,11 @@ void GeneratePseudoMoves(const Position& p, std::vector<Move>* list) {
   int home = us == kWhite ? 4 : 60;
   int short_bit = us == kWhite ? kWhiteShort : kBlackShort;
   int long_bit = us == kWhite ? kWhiteLong : kBlackLong;
-  if (p.board[home] == MakePiece(us, 5) && (p.castling & (short_bit | long_bit)) && !SquareAttacked(p, home, them)) {
+  if (p.board[home] == MakePiece(us, 5) && (p.castling & (short_bit | long_bit)) &&
+      !SquareAttacked(p, home, them)) {
     if ((p.castling & short_bit) && p.board[home + 3] == MakePiece(us, 3) && p.board[home + 1] == kEmpty &&
-        p.board[home + 2] == kEmpty && !SquareAttacked(p, home + 1, them) && !SquareAttacked(p, home + 2, them))
+        p.board[home + 2] == kEmpty && !SquareAttacked(p, home + 1, them) &&
+        !SquareAttacked(p, home + 2, them))
       AddMove(p, list, home, home + 2, kCastleShort);
     if ((p.castling & long_bit) && p.board[home - 4] == MakePiece(us, 3) && p.board[home - 1] == kEmpty &&
         p.board[home - 2] == kEmpty && p.board[home - 3] == kEmpty && !SquareAttacked(p, home - 1, them) &&
@@ -130,13 +134,20 @@ void GeneratePseudoMoves(const Position& p, std::vector<Move>* list) {
 // Castling bits lost when a man leaves or lands on a square.
 int CastlingKept(int square) {
   switch (square) {
-    case 0: return ~kWhiteLong;
-    case 4: return ~(kWhiteShort | kWhiteLong);
-    case 7: return ~kWhiteShort;
-    case 56: return ~kBlackLong;
-    case 60: return ~(kBlackShort | kBlackLong);
-    case 63: return ~kBlackShort;
-    default: return ~0;
+    case 0:
+      return ~kWhiteLong;
+    case 4:
+      return ~(kWhiteShort | kWhiteLong);
+    case 7:
+      return ~kWhiteShort;
+    case 56:
+      return ~kBlackLong;
+    case 60:
+      return ~(kBlackShort | kBlackLong);
+    case 63:
+      return ~kBlackShort;
+    default:
+      return ~0;
   }
 }
 
@@ -216,7 +227,8 @@ std::string PositionFault(const Position& p) {
   }
   int passive = p.active ^ 1;
   for (int s = 0; s < 64; s++)
-    if (p.board[s] == MakePiece(passive, 5) && SquareAttacked(p, s, p.active)) return "the side not to move is in check";
+    if (p.board[s] == MakePiece(passive, 5) && SquareAttacked(p, s, p.active))
+      return "the side not to move is in check";
   return "";
 }
 

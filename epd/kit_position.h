@@ -14,11 +14,7 @@ namespace kit {
 enum Colour : int { kWhite = 0, kBlack = 1 };
 
 // Pieces: white pawn..king 0..5, black pawn..king 6..11, empty 12.
-enum PieceCode : int {
-  kWP, kWN, kWB, kWR, kWQ, kWK,
-  kBP, kBN, kBB, kBR, kBQ, kBK,
-  kEmpty
-};
+enum PieceCode : int { kWP, kWN, kWB, kWR, kWQ, kWK, kBP, kBN, kBB, kBR, kBQ, kBK, kEmpty };
 
 // Castling bits.
 enum CastleBits : int { kWhiteShort = 1, kWhiteLong = 2, kBlackShort = 4, kBlackLong = 8 };

@@ -13,7 +13,8 @@
 namespace kit {
 namespace {
 
-constexpr const char* kRefcomCommands[] = {"conclude", "disconnect", "execute", "fault", "inform", "respond", "reset"};
+constexpr const char* kRefcomCommands[] = {"conclude", "disconnect", "execute", "fault",
+                                           "inform",   "respond",    "reset"};
 
 // Opens a named pipe; null (with a message) when the path is not one.
 FILE* OpenPipe(const std::string& name, bool for_writing) {

@@ -21,11 +21,16 @@ struct MoveText {
 
 int PromotionKindOfLetter(char c) {
   switch (toupper(static_cast<unsigned char>(c))) {
-    case 'N': return 1;
-    case 'B': return 2;
-    case 'R': return 3;
-    case 'Q': return 4;
-    default: return -1;
+    case 'N':
+      return 1;
+    case 'B':
+      return 2;
+    case 'R':
+      return 3;
+    case 'Q':
+      return 4;
+    default:
+      return -1;
   }
 }
 
@@ -54,8 +59,8 @@ bool ReadMoveText(const std::string& raw, MoveText* out) {
     std::string c;
     for (char ch : t)
       if (ch != '-' && ch != 'x' && ch != '=') c += ch;
-    if ((c.size() == 4 || c.size() == 5) && SquareFromName(c.c_str()) >= 0 && SquareFromName(c.c_str() + 2) >= 0 &&
-        islower(static_cast<unsigned char>(t[0]))) {
+    if ((c.size() == 4 || c.size() == 5) && SquareFromName(c.c_str()) >= 0 &&
+        SquareFromName(c.c_str() + 2) >= 0 && islower(static_cast<unsigned char>(t[0]))) {
       int promote = 0;
       if (c.size() == 5) {
         promote = PromotionKindOfLetter(c[4]);

@@ -27,7 +27,8 @@ struct RecordReader {
       if (status == 0) return 0;
       line_number++;
       if (status < 0) {
-        printf("EPD Kit: line %ld of %s is longer than %d characters\n", line_number, name, int(kMaxRecordLine));
+        printf("EPD Kit: line %ld of %s is longer than %d characters\n", line_number, name,
+               int(kMaxRecordLine));
         return -1;
       }
       if (Tokenize(line).empty()) continue;
@@ -43,7 +44,8 @@ struct RecordReader {
 bool PositionPlayable(const EpdRecord& record, const RecordReader& reader) {
   std::string fault = RecordPositionFault(record);
   if (fault.empty()) return true;
-  printf("EPD Kit: line %ld of %s holds an impossible position: %s\n", reader.line_number, reader.name, fault.c_str());
+  printf("EPD Kit: line %ld of %s holds an impossible position: %s\n", reader.line_number, reader.name,
+         fault.c_str());
   return false;
 }
 
@@ -135,7 +137,8 @@ void RepairRecord(EpdRecord* record) {
     if (IsMoveOperation(operation.opcode)) {
       for (Operand& operand : operation.operands) {
         Move m;
-        if (MatchMoveText(record->position, operand.text, &m)) operand = {MoveToSan(record->position, m), false};
+        if (MatchMoveText(record->position, operand.text, &m))
+          operand = {MoveToSan(record->position, m), false};
       }
     } else if (IsLineOperation(operation.opcode)) {
       Position p = record->position;

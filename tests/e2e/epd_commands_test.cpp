@@ -18,7 +18,9 @@ namespace {
 
 std::string TestData(const std::string& name) { return std::string(ZABREL_TESTDATA) + "/" + name; }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -50,9 +52,10 @@ TEST(EpdCommands, StartUpAndMoveListTexts) {
       "setboard 7k/8/8/8/8/8/Q7/K7 w - -\nepddsml\nquit\n");
   EXPECT_TRUE(Contains(run.output, "No moves are available.\n")) << run.output;
   EXPECT_TRUE(Contains(run.output, "There is 1 move available.\n Kh7\n")) << run.output;
-  EXPECT_TRUE(Contains(run.output,
-                       "There are 22 moves available.\n"
-                       " Kb1 Kb2 Qa3 Qa4 Qa5 Qa6 Qa7 Qa8+ Qb1 Qb2+ Qb3 Qc2 Qc4 Qd2 Qd5 Qe2 Qe6 Qf2 Qf7\nQg2 Qg8+ Qh2+\n"))
+  EXPECT_TRUE(Contains(
+      run.output,
+      "There are 22 moves available.\n"
+      " Kb1 Kb2 Qa3 Qa4 Qa5 Qa6 Qa7 Qa8+ Qb1 Qb2+ Qb3 Qc2 Qc4 Qd2 Qd5 Qe2 Qe6 Qf2 Qf7\nQg2 Qg8+ Qh2+\n"))
       << run.output;
   for (const std::string& line : Lines(run.output)) EXPECT_LT(line.size(), 90u);
 }
@@ -79,28 +82,33 @@ TEST(EpdCommands, ParameterChecksAndFaults) {
 }
 
 TEST(EpdCommands, TagPairs) {
-  ProgramRun run = RunZabrel("epdstpv Event Club_Match\nepddtpv Event\nepddtpv Colour\nepdstpv Colour x\nepddstr\nquit\n");
+  ProgramRun run =
+      RunZabrel("epdstpv Event Club_Match\nepddtpv Event\nepddtpv Colour\nepdstpv Colour x\nepddstr\nquit\n");
   EXPECT_TRUE(Contains(run.output, "[Event \"Club Match\"]\n")) << run.output;
-  EXPECT_TRUE(Contains(run.output,
-                       "Unknown tag name; available tag names are:   Event   Site   Date   Round   White   Black   "
-                       "Result\nEG fault: a problem occurred during epddtpv processing\n"))
+  EXPECT_TRUE(
+      Contains(run.output,
+               "Unknown tag name; available tag names are:   Event   Site   Date   Round   White   Black   "
+               "Result\nEG fault: a problem occurred during epddtpv processing\n"))
       << run.output;
   EXPECT_TRUE(Contains(run.output, "EG fault: a problem occurred during epdstpv processing\n"));
-  EXPECT_TRUE(Contains(run.output,
-                       "[Event \"Club Match\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"?\"]\n"
-                       "[Black \"?\"]\n[Result \"*\"]\n"))
+  EXPECT_TRUE(
+      Contains(run.output,
+               "[Event \"Club Match\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"?\"]\n"
+               "[Black \"?\"]\n[Result \"*\"]\n"))
       << run.output;
 }
 
 TEST(EpdCommands, HelpPagesWaitForReturnAndEndAtTheEndOfInput) {
   ProgramRun run = RunZabrel("epdhelp\n\n\n\nepdmore epdpfga\nquit\n");
   EXPECT_EQ(run.exit_status, 0);
-  size_t first = run.output.find("Available EPD glue command list\n-------------------------------\nepdapgn: ");
+  size_t first =
+      run.output.find("Available EPD glue command list\n-------------------------------\nepdapgn: ");
   ASSERT_NE(first, std::string::npos) << run.output;
-  EXPECT_TRUE(Contains(run.output, "epdenum: Enumerate to <depth> from <file1> to <file2>\n\n"
-                                   "Press <return> for more command help\n\n"
-                                   "Available EPD glue command list\n-------------------------------\n"
-                                   "epdhelp: Display EPD glue command descriptions\n"))
+  EXPECT_TRUE(Contains(run.output,
+                       "epdenum: Enumerate to <depth> from <file1> to <file2>\n\n"
+                       "Press <return> for more command help\n\n"
+                       "Available EPD glue command list\n-------------------------------\n"
+                       "epdhelp: Display EPD glue command descriptions\n"))
       << run.output;
   EXPECT_TRUE(Contains(run.output, "epdtest: EPD glue developer testing\n"));
   EXPECT_TRUE(Contains(run.output, "epdpfga:  Process file: general analysis\n\n"));
@@ -120,10 +128,11 @@ TEST(EpdCommands, LoadRecordByNumber) {
                 "r3k3/8/8/8/8/8/8/4K3 b q - id \"three\";\n"
                 "4k3/8/8/8/8/8/8/4K2p w - - id \"pawn on the first rank\";\n"
                 "4k3/8/8/8/8/8/8/4K3 w - - id \"unterminated;\n");
-  ProgramRun run = RunIn(dir,
-                         "epdlrec three.epd 3\nepdshow\nepdlrec three.epd 4\nepdshow\nepdlrec three.epd 5\n"
-                         "epdlrec three.epd 9\nepdlrec three.epd 0\nepdlrec missing.epd 1\nepdlrec three.epd x\n"
-                         "epdshow\n");
+  ProgramRun run =
+      RunIn(dir,
+            "epdlrec three.epd 3\nepdshow\nepdlrec three.epd 4\nepdshow\nepdlrec three.epd 5\n"
+            "epdlrec three.epd 9\nepdlrec three.epd 0\nepdlrec missing.epd 1\nepdlrec three.epd x\n"
+            "epdshow\n");
   EXPECT_EQ(run.exit_status, 0);
   // The blank line is skipped: the third record is the "three" line.
   EXPECT_TRUE(Contains(run.output, "r3k3/8/8/8/8/8/8/4K3 b q -\n")) << run.output;
@@ -140,7 +149,8 @@ TEST(EpdCommands, DestructiveRecordsAreLoadedOrRefused) {
     std::ifstream in(TestData(file));
     std::string line, input;
     int count = 0;
-    while (std::getline(in, line)) input += "epdlrec " + TestData(file) + " " + std::to_string(++count) + "\nepdshow\n";
+    while (std::getline(in, line))
+      input += "epdlrec " + TestData(file) + " " + std::to_string(++count) + "\nepdshow\n";
     ProgramRun run = RunZabrel("ponder off\n" + input + "quit\n", {{}, {}, "", 120});
     EXPECT_EQ(run.exit_status, 0) << file;
     EXPECT_FALSE(run.timed_out);
@@ -168,7 +178,8 @@ std::vector<PerftCase> PerftCases(int max_depth) {
       int depth = atoi(line.c_str() + at + 2);
       size_t space = line.find(' ', at + 2);
       if (space == std::string::npos) break;
-      if (depth <= max_depth && depth > best.depth) best = {best.fen, depth, strtoull(line.c_str() + space + 1, nullptr, 10)};
+      if (depth <= max_depth && depth > best.depth)
+        best = {best.fen, depth, strtoull(line.c_str() + space + 1, nullptr, 10)};
     }
     if (best.depth) cases.push_back(best);
   }
@@ -189,8 +200,8 @@ void EnumerationAgreesWithPerft(int max_depth) {
     std::string text;
     for (const PerftCase& c : list) text += c.fen + "\n";
     WriteFileText(dir + "/d" + std::to_string(depth) + ".epd", text);
-    input += "epdenum " + std::to_string(depth) + " d" + std::to_string(depth) + ".epd r" + std::to_string(depth) +
-             ".epd\n";
+    input += "epdenum " + std::to_string(depth) + " d" + std::to_string(depth) + ".epd r" +
+             std::to_string(depth) + ".epd\n";
   }
   for (const PerftCase& c : cases) input += "setboard " + c.fen + "\nperft " + std::to_string(c.depth) + "\n";
   ProgramRun run = RunIn(dir, input, 1200);
@@ -221,36 +232,40 @@ void EnumerationAgreesWithPerft(int max_depth) {
   }
 }
 
-TEST(EpdCommands, EnumerationAgreesWithPerftToDepthThree) { EnumerationAgreesWithPerft(3); }
-TEST(LongEpdCommands, EnumerationAgreesWithPerftToDepthFour) { EnumerationAgreesWithPerft(4); }
+TEST(EpdCommands, EnumerationAgreesWithPerftToDepthFour) { EnumerationAgreesWithPerft(4); }
 
 TEST(EpdCommands, EnumerationDepthIsChecked) {
   std::string dir = MakeTemporaryDirectory();
   WriteFileText(dir + "/a.epd", "4k3/8/8/8/8/8/8/4K3 w - -\n");
-  ProgramRun run = RunIn(dir, "epdenum 0 a.epd b.epd\nepdenum 13 a.epd b.epd\nepdenum -2 a.epd b.epd\nepdenum x a.epd b.epd\n");
+  ProgramRun run = RunIn(
+      dir, "epdenum 0 a.epd b.epd\nepdenum 13 a.epd b.epd\nepdenum -2 a.epd b.epd\nepdenum x a.epd b.epd\n");
   size_t faults = 0;
-  for (size_t at = 0; (at = run.output.find("during epdenum processing", at)) != std::string::npos; at++) faults++;
+  for (size_t at = 0; (at = run.output.find("during epdenum processing", at)) != std::string::npos; at++)
+    faults++;
   EXPECT_EQ(faults, 4u) << run.output;
   EXPECT_FALSE(Contains(run.output, "Enumeration to depth"));
 }
 
 TEST(EpdCommands, FileToolsOnASuite) {
   std::string dir = MakeTemporaryDirectory();
-  WriteFileText(dir + "/in.epd",
-                "r1b2rk1/ppq1bppp/2p1pn2/8/2NP4/2N1P3/PP2BPPP/2RQK2R w K - 0 1 bm e1g1; id \"castle\";\n"
-                "\n"
-                "1n2k3/P7/8/8/8/8/8/4K3   w - -  bm a7b8q a7a8=Q; pv a7a8q Ke7 a8b8; ce 900; c0 \"two words\";\n");
+  WriteFileText(
+      dir + "/in.epd",
+      "r1b2rk1/ppq1bppp/2p1pn2/8/2NP4/2N1P3/PP2BPPP/2RQK2R w K - 0 1 bm e1g1; id \"castle\";\n"
+      "\n"
+      "1n2k3/P7/8/8/8/8/8/4K3   w - -  bm a7b8q a7a8=Q; pv a7a8q Ke7 a8b8; ce 900; c0 \"two words\";\n");
   ProgramRun run = RunIn(dir,
                          "epdpfdn in.epd norm.epd\nepdpfdr in.epd fixed.epd\nepdpfop bm in.epd purged.epd\n"
                          "epdbfix in.epd bookup.epd\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(Contains(run.output, "EG fault")) << run.output;
-  EXPECT_EQ(ReadFileText(dir + "/norm.epd"),
-            "r1b2rk1/ppq1bppp/2p1pn2/8/2NP4/2N1P3/PP2BPPP/2RQK2R w K - hmvc 0; fmvn 1; bm e1g1; id \"castle\";\n"
-            "1n2k3/P7/8/8/8/8/8/4K3 w - - bm a7b8q a7a8=Q; pv a7a8q Ke7 a8b8; ce 900; c0 \"two words\";\n");
-  EXPECT_EQ(ReadFileText(dir + "/fixed.epd"),
-            "r1b2rk1/ppq1bppp/2p1pn2/8/2NP4/2N1P3/PP2BPPP/2RQK2R w K - hmvc 0; fmvn 1; bm O-O; id \"castle\";\n"
-            "1n2k3/P7/8/8/8/8/8/4K3 w - - bm axb8=Q+ a8=Q; pv a8=Q Ke7 Qxb8; ce 900; c0 \"two words\";\n");
+  EXPECT_EQ(
+      ReadFileText(dir + "/norm.epd"),
+      "r1b2rk1/ppq1bppp/2p1pn2/8/2NP4/2N1P3/PP2BPPP/2RQK2R w K - hmvc 0; fmvn 1; bm e1g1; id \"castle\";\n"
+      "1n2k3/P7/8/8/8/8/8/4K3 w - - bm a7b8q a7a8=Q; pv a7a8q Ke7 a8b8; ce 900; c0 \"two words\";\n");
+  EXPECT_EQ(
+      ReadFileText(dir + "/fixed.epd"),
+      "r1b2rk1/ppq1bppp/2p1pn2/8/2NP4/2N1P3/PP2BPPP/2RQK2R w K - hmvc 0; fmvn 1; bm O-O; id \"castle\";\n"
+      "1n2k3/P7/8/8/8/8/8/4K3 w - - bm axb8=Q+ a8=Q; pv a8=Q Ke7 Qxb8; ce 900; c0 \"two words\";\n");
   EXPECT_EQ(ReadFileText(dir + "/purged.epd"),
             "r1b2rk1/ppq1bppp/2p1pn2/8/2NP4/2N1P3/PP2BPPP/2RQK2R w K - hmvc 0; fmvn 1; id \"castle\";\n"
             "1n2k3/P7/8/8/8/8/8/4K3 w - - pv a7a8q Ke7 a8b8; ce 900; c0 \"two words\";\n");
@@ -277,10 +292,11 @@ TEST(EpdCommands, BadFilesStopTheToolsWithAMessage) {
 
 TEST(EpdCommands, ScoreAndCooks) {
   std::string dir = MakeTemporaryDirectory();
-  WriteFileText(dir + "/result.epd",
-                "6k1/5ppp/8/8/8/8/8/R3K3 w - - bm Ra8#; pv Ra8#; ce 32767; acd 3; acn 3000000000; acs 2; id \"one\";\n"
-                "6k1/5ppp/8/8/8/8/8/R3K3 w - - bm Ra8#; pv Ra7; ce 32000; acd 5; acn 1000; acs 0; id \"cook\";\n"
-                "6k1/5ppp/8/8/8/8/8/R3K3 w - - am Ra8#; pv Kd2; ce 10; acd 4; acn 3000000000; acs 3;\n");
+  WriteFileText(
+      dir + "/result.epd",
+      "6k1/5ppp/8/8/8/8/8/R3K3 w - - bm Ra8#; pv Ra8#; ce 32767; acd 3; acn 3000000000; acs 2; id \"one\";\n"
+      "6k1/5ppp/8/8/8/8/8/R3K3 w - - bm Ra8#; pv Ra7; ce 32000; acd 5; acn 1000; acs 0; id \"cook\";\n"
+      "6k1/5ppp/8/8/8/8/8/R3K3 w - - am Ra8#; pv Kd2; ce 10; acd 4; acn 3000000000; acs 3;\n");
   ProgramRun run = RunIn(dir, "epdscor result.epd\nepdpflc result.epd\n");
   EXPECT_TRUE(Contains(run.output,
                        "total: 3\n"
@@ -327,31 +343,36 @@ TEST(EpdCommands, GeneralAnalysisWritesSearchResults) {
 // PGN of the game: the seven tags, the moves in SAN, pgn-extract content.
 TEST(EpdCommands, GamePgnPassesPgnExtract) {
   std::string dir = MakeTemporaryDirectory();
-  ProgramRun run = RunIn(dir,
-                         "xboard\nforce\ne4\nd5\nexd5\nc5\ndxc6\nNf6\ncxb7\nNc6\nbxa8=Q\ne5\nNf3\nBc5\nBe2\nO-O\nO-O\n"
-                         "epdstpv White Some_Player\nepdstpv Result 1/2-1/2\nepdspgn game.pgn\nepdapgn game.pgn\n"
-                         "epddpgn\n");
+  ProgramRun run =
+      RunIn(dir,
+            "xboard\nforce\ne4\nd5\nexd5\nc5\ndxc6\nNf6\ncxb7\nNc6\nbxa8=Q\ne5\nNf3\nBc5\nBe2\nO-O\nO-O\n"
+            "epdstpv White Some_Player\nepdstpv Result 1/2-1/2\nepdspgn game.pgn\nepdapgn game.pgn\n"
+            "epddpgn\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(Contains(run.output, "EG fault")) << run.output;
   std::string pgn = ReadFileText(dir + "/game.pgn");
   const std::string one =
-      "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"Some Player\"]\n[Black \"?\"]\n"
+      "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"Some Player\"]\n[Black "
+      "\"?\"]\n"
       "[Result \"1/2-1/2\"]\n\n"
       "1. e4 d5 2. exd5 c5 3. dxc6 Nf6 4. cxb7 Nc6 5. bxa8=Q e5 6. Nf3 Bc5 7. Be2 O-O\n8. O-O 1/2-1/2\n\n";
   EXPECT_EQ(pgn, one + one);
   EXPECT_TRUE(Contains(run.output, one)) << run.output;
   std::string command = "cd " + dir + " && pgn-extract -r game.pgn > report 2>&1";
-  if (access("/usr/games/pgn-extract", X_OK) == 0) command = "cd " + dir + " && /usr/games/pgn-extract -r game.pgn > report 2>&1";
+  if (access("/usr/games/pgn-extract", X_OK) == 0)
+    command = "cd " + dir + " && /usr/games/pgn-extract -r game.pgn > report 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::string report = ReadFileText(dir + "/report");
   EXPECT_TRUE(Contains(report, "2 games matched out of 2.")) << report;
-  for (const char* word : {"Failed", "Unknown", "arning", "rror", "Missing"}) EXPECT_FALSE(Contains(report, word)) << report;
+  for (const char* word : {"Failed", "Unknown", "arning", "rror", "Missing"})
+    EXPECT_FALSE(Contains(report, word)) << report;
 }
 
 // A game file with a pass in it (or none at all) gives no PGN.
 TEST(EpdCommands, NoPgnWithoutAReplayableGame) {
   std::string dir = MakeTemporaryDirectory();
-  ProgramRun run = RunIn(dir, "xboard\nsetboard 4k3/8/8/8/8/8/8/4K3 b - -\nforce\nKd7\nepddpgn\nepdspgn x.pgn\n");
+  ProgramRun run =
+      RunIn(dir, "xboard\nsetboard 4k3/8/8/8/8/8/8/4K3 b - -\nforce\nKd7\nepddpgn\nepdspgn x.pgn\n");
   EXPECT_TRUE(Contains(run.output, "EG fault: a problem occurred during epddpgn processing\n")) << run.output;
   EXPECT_TRUE(Contains(run.output, "EG fault: a problem occurred during epdspgn processing\n"));
   EXPECT_EQ(access((dir + "/x.pgn").c_str(), F_OK), -1);

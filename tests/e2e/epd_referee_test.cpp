@@ -1,9 +1,9 @@
 // Referee slave mode: the test is the referee. It makes the two named
 // pipes, runs the program with "epdcomm", and plays over the pipes with EPD
 // records carrying "refcom" commands, reading the "refreq" replies.
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +19,9 @@ namespace {
 
 constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // The files of a directory whose names begin with `prefix` and end with
 // `suffix`.
@@ -70,7 +72,9 @@ class Referee {
         partial_.erase(0, newline + 1);
         return line;
       }
-      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+      int left = int(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+              .count());
       if (left <= 0) return "";
       pollfd p{from_program_, POLLIN, 0};
       if (poll(&p, 1, left) <= 0) continue;
@@ -145,7 +149,8 @@ TEST(EpdReferee, PlaysAShortGame) {
     // The program's move, in the position after f3.
     referee.Send(std::string(kStart) + " refcom respond;");
     std::string reply = referee.ReadLine();
-    EXPECT_EQ(reply.rfind("rnbqkbnr/pppppppp/8/8/8/5P2/PPPPP1PP/RNBQKBNR b KQkq - refreq reply; sm ", 0), 0u) << reply;
+    EXPECT_EQ(reply.rfind("rnbqkbnr/pppppppp/8/8/8/5P2/PPPPP1PP/RNBQKBNR b KQkq - refreq reply; sm ", 0), 0u)
+        << reply;
     EXPECT_EQ(ReadFileText(history).substr(0, 10), "       f3\n");
     // The opponent's move carried by "respond", then the program's.
     referee.Send(std::string(kStart) + " refcom respond; sm g4;");
@@ -159,7 +164,8 @@ TEST(EpdReferee, PlaysAShortGame) {
     // A second game: the referee plays both sides into a mate of white;
     // asked to move then, the program answers without a move.
     referee.Send(std::string(kStart) + " refcom reset;");
-    for (const char* move : {"f3", "e5", "g4", "Qh4#"}) referee.Send(std::string(kStart) + " refcom execute; sm " + move + ";");
+    for (const char* move : {"f3", "e5", "g4", "Qh4#"})
+      referee.Send(std::string(kStart) + " refcom execute; sm " + move + ";");
     referee.Send(std::string(kStart) + " refcom respond;");
     EXPECT_EQ(referee.ReadLine(), "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - refreq reply;");
     EXPECT_EQ(ReadFileText(FindFile(slave.dir, "h", ".pml")), "       f3\n       e5\n       g4\n     Qh4#\n");
@@ -177,7 +183,8 @@ TEST(EpdReferee, PlaysAShortGame) {
   EXPECT_FALSE(Contains(slave.run.output, "EG fault")) << slave.run.output;
   EXPECT_EQ(FindFile(slave.dir, "h", ".pml"), "");
   // The engine's position is the referee's last one.
-  EXPECT_TRUE(Contains(slave.run.output, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -\n")) << slave.run.output;
+  EXPECT_TRUE(Contains(slave.run.output, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -\n"))
+      << slave.run.output;
 }
 
 TEST(EpdReferee, ARefereeThatDiesEndsTheLoop) {
@@ -192,7 +199,8 @@ TEST(EpdReferee, ARefereeThatDiesEndsTheLoop) {
   slave.Finish();
   EXPECT_EQ(slave.run.exit_status, 0);
   EXPECT_FALSE(slave.run.timed_out);
-  EXPECT_TRUE(Contains(slave.run.output, "EG fault: a problem occurred during epdcomm processing\n")) << slave.run.output;
+  EXPECT_TRUE(Contains(slave.run.output, "EG fault: a problem occurred during epdcomm processing\n"))
+      << slave.run.output;
   EXPECT_TRUE(Contains(slave.run.output, "Duplex slave mode end\n"));
   EXPECT_EQ(FindFile(slave.dir, "h", ".pml"), "");
 }
@@ -208,7 +216,8 @@ TEST(EpdReferee, FaultsAndUnknownCommandsEndTheLoop) {
       EXPECT_EQ(referee.ReadLine(), "");
     }
     slave.Finish();
-    EXPECT_TRUE(Contains(slave.run.output, "EG fault: a problem occurred during epdcomm processing\n")) << line;
+    EXPECT_TRUE(Contains(slave.run.output, "EG fault: a problem occurred during epdcomm processing\n"))
+        << line;
     if (std::string(line) == "refcom fault;") {
       EXPECT_TRUE(Contains(slave.run.output, "EPDCommHandler: refcom fault\n")) << slave.run.output;
     }
@@ -221,7 +230,8 @@ TEST(EpdReferee, PipesMustBeNamedPipes) {
   WriteFileText(dir + "/plain.pc1", "");
   ProgramOptions options;
   options.working_directory = dir;
-  ProgramRun run = RunZabrel("epdcomm plain\nepdcomm missing\nepdcomm " + std::string(300, 'x') + "\nquit\n", options);
+  ProgramRun run =
+      RunZabrel("epdcomm plain\nepdcomm missing\nepdcomm " + std::string(300, 'x') + "\nquit\n", options);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_TRUE(Contains(run.output, "plain.pc0 is not a named pipe.\n")) << run.output;

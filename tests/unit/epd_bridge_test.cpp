@@ -20,9 +20,10 @@ TEST(EpdBridge, ScoreMapping) {
   struct Case {
     int engine, ce;
   };
-  const Case cases[] = {{32767, 32768}, {32766, 32766}, {32765, 32766}, {32764, 32764}, {-32766, -32765},
-                        {-32767, -32767}, {-32765, -32765}, {32702, 32702}, {-32702, -32702}, {0, 0},
-                        {150, 150}, {32703, 32704}, {-32703, -32703}};
+  const Case cases[] = {{32767, 32768},   {32766, 32766},   {32765, 32766},   {32764, 32764},
+                        {-32766, -32765}, {-32767, -32767}, {-32765, -32765}, {32702, 32702},
+                        {-32702, -32702}, {0, 0},           {150, 150},       {32703, 32704},
+                        {-32703, -32703}};
   for (const Case& c : cases) EXPECT_EQ(GlueScoreToKit(c.engine), c.ce) << c.engine;
 }
 
@@ -53,7 +54,8 @@ TEST(EpdBridge, MoveKindsBothWays) {
     const char* san;
   };
   const Case cases[] = {
-      {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq d6", "exd6", kit::kEnPassant, kit::kBP, "exd6"},
+      {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq d6", "exd6", kit::kEnPassant, kit::kBP,
+       "exd6"},
       {"4k3/8/8/8/2pP4/8/8/4K3 b - d3", "cxd3", kit::kEnPassant, kit::kWP, "cxd3"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "O-O", kit::kCastleShort, kit::kEmpty, "O-O"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "O-O-O", kit::kCastleLong, kit::kEmpty, "O-O-O"},
@@ -79,7 +81,8 @@ TEST(EpdBridge, MoveKindsBothWays) {
     EXPECT_TRUE(KitMoveIsLegal(km)) << c.move;
     EXPECT_EQ(kit::MoveToSan(epd_glue.kit.position, km), c.san);
     // And back: the kit's SAN read by the engine is the same move.
-    EXPECT_EQ(ParseMoveText(root, kit::MoveToSan(epd_glue.kit.position, km).c_str(), 0, game.wtm, 0, 0), move);
+    EXPECT_EQ(ParseMoveText(root, kit::MoveToSan(epd_glue.kit.position, km).c_str(), 0, game.wtm, 0, 0),
+              move);
   }
 }
 
@@ -128,7 +131,8 @@ TEST(EpdBridge, PositionCopiedBothWays) {
 
 TEST(EpdBridge, ImpossiblePositionsAreRefusedBeforeTheEngineSeesThem) {
   const char* refused[] = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w kq -", "4k3/8/8/8/8/8/8/4K2p w - -",
-                           "4k3/4R3/8/8/8/8/8/4K3 w - -", "rnbqkbnr/ppppNNpp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"};
+                           "4k3/4R3/8/8/8/8/8/4K3 w - -",
+                           "rnbqkbnr/ppppNNpp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"};
   for (const char* text : refused) {
     kit::EpdRecord record;
     std::string error;

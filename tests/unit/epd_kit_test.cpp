@@ -126,16 +126,36 @@ TEST(EpdKitText, TolerantReaderFindsOneMoveOrNone) {
   const char* promote = "1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1";
   const char* knights = "4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1";
   const Case cases[] = {
-      {start, "Nf3", "g1f3"},     {start, "Ngf3", "g1f3"},   {start, "Ng1f3", "g1f3"},
-      {start, "Nf3+", "g1f3"},    {start, "e4", "e2e4"},     {start, "e2e4", "e2e4"},
-      {start, "e2-e4", "e2e4"},   {start, "Pe4", "e2e4"},    {start, "e5", ""},
-      {start, "Nd2", ""},         {start, "O-O", ""},        {castle, "O-O", "e1g1"},
-      {castle, "0-0", "e1g1"},    {castle, "O-O-O", "e1c1"}, {castle, "0-0-0+", "e1c1"},
-      {castle, "e1g1", "e1g1"},   {promote, "a8=Q", "a7a8q"}, {promote, "a8Q", "a7a8q"},
-      {promote, "a7a8q", "a7a8q"}, {promote, "e7e8=q", ""},  {promote, "a8", ""},
-      {promote, "axb8=R", "a7b8r"}, {promote, "axb8N", "a7b8n"}, {knights, "Nd2", ""},
-      {knights, "Nbd2", "b1d2"},  {knights, "Nfd2", "f1d2"}, {start, "", ""},
-      {start, "xx", ""},          {start, "Nf3!?", "g1f3"},  {start, "Qxh7", ""},
+      {start, "Nf3", "g1f3"},
+      {start, "Ngf3", "g1f3"},
+      {start, "Ng1f3", "g1f3"},
+      {start, "Nf3+", "g1f3"},
+      {start, "e4", "e2e4"},
+      {start, "e2e4", "e2e4"},
+      {start, "e2-e4", "e2e4"},
+      {start, "Pe4", "e2e4"},
+      {start, "e5", ""},
+      {start, "Nd2", ""},
+      {start, "O-O", ""},
+      {castle, "O-O", "e1g1"},
+      {castle, "0-0", "e1g1"},
+      {castle, "O-O-O", "e1c1"},
+      {castle, "0-0-0+", "e1c1"},
+      {castle, "e1g1", "e1g1"},
+      {promote, "a8=Q", "a7a8q"},
+      {promote, "a8Q", "a7a8q"},
+      {promote, "a7a8q", "a7a8q"},
+      {promote, "e7e8=q", ""},
+      {promote, "a8", ""},
+      {promote, "axb8=R", "a7b8r"},
+      {promote, "axb8N", "a7b8n"},
+      {knights, "Nd2", ""},
+      {knights, "Nbd2", "b1d2"},
+      {knights, "Nfd2", "f1d2"},
+      {start, "", ""},
+      {start, "xx", ""},
+      {start, "Nf3!?", "g1f3"},
+      {start, "Qxh7", ""},
   };
   for (const Case& c : cases) {
     kit::Position p = PositionOf(c.position);
@@ -171,8 +191,9 @@ TEST(EpdKitRecords, OperandsAndOperations) {
             "r1b2rk1/ppq1bppp/2p1pn2/8/2NP4/2N1P3/PP2BPPP/2RQK2R w K - bm O-O Qc2; id \"a; b\"; c0 \"\";");
   kit::SetIntegerOperation(&record, "acn", 5000000000LL);
   kit::DeleteOperation(&record, "bm");
-  EXPECT_EQ(kit::WriteEpdRecord(record),
-            "r1b2rk1/ppq1bppp/2p1pn2/8/2NP4/2N1P3/PP2BPPP/2RQK2R w K - id \"a; b\"; c0 \"\"; acn 5000000000;");
+  EXPECT_EQ(
+      kit::WriteEpdRecord(record),
+      "r1b2rk1/ppq1bppp/2p1pn2/8/2NP4/2N1P3/PP2BPPP/2RQK2R w K - id \"a; b\"; c0 \"\"; acn 5000000000;");
   const char* refused[] = {
       "",
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",
@@ -189,9 +210,10 @@ TEST(EpdKitRecords, OperandsAndOperations) {
 }
 
 TEST(EpdKitRecords, SuitesRoundTripThroughParseAndWrite) {
-  for (const char* file : {"epd/wac.epd", "epd/bratko-kopec.epd", "epd/kaufman.epd", "epd/lct2.epd",
-                           "epd/hardtestpos-clean.epd", "epd/silent-but-deadly.epd", "epd/hard-mates-blass-uri.epd",
-                           "epd/fortresses.epd", "epd/benchmark.epd", "epd/perft.epd"}) {
+  for (const char* file :
+       {"epd/wac.epd", "epd/bratko-kopec.epd", "epd/kaufman.epd", "epd/lct2.epd", "epd/hardtestpos-clean.epd",
+        "epd/silent-but-deadly.epd", "epd/hard-mates-blass-uri.epd", "epd/fortresses.epd",
+        "epd/benchmark.epd", "epd/perft.epd"}) {
     std::ifstream in(TestDataPath(file));
     std::string line, error;
     int records = 0;
