@@ -272,9 +272,12 @@ int CommandEpdenum() {
   return 1;
 }
 
-// Waits for the user through the program's input; false at the end of
-// input, when nobody is there to press a key.
+// Waits for the user's <return> through the program's input, as "help"
+// does: only for a user at standard input (an interface's or a file's
+// lines are commands, not key presses). False when no more waits are due:
+// no user, or the end of input.
 bool WaitForReturn() {
+  if (settings.xboard_mode || !ReadingStandardInput()) return false;
   fflush(stdout);
   char line[kInputBufferSize];
   return TakeInputLine(1, line) > 0;

@@ -502,10 +502,10 @@ int CommandMemory(SearchBlock* block) {
   SplitMemoryTotal(TextToInt(input.tokens[1]), &hash_megabytes, &pawn_megabytes);
   char line[64];
   snprintf(line, sizeof line, "hash %lldM\n", (long long)hash_megabytes);
-  InterpretLine(block, line);
+  RunInterfaceSizingLine(block, line);
   if (pawn_megabytes != 0) {
     snprintf(line, sizeof line, "hashp %lldM\n", (long long)pawn_megabytes);
-    InterpretLine(block, line);
+    RunInterfaceSizingLine(block, line);
   }
   return kCommandDone;
 }

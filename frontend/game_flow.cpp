@@ -167,6 +167,7 @@ void UpdateClocksAfterMove(int time_used, int side) {
 
 void ResetForNextGame(int at_startup) {
   game.new_game_requested = 0;
+  game.skill_changed = 0;
   if (at_startup) {
     recorded_settings = {settings.book_width,       settings.kibitz_level, settings.ics_channel,
                          settings.resign_threshold, settings.resign_moves, settings.draw_moves,

@@ -35,6 +35,7 @@ struct GameState {
   int result_for_learning = 0;
   int draw_offer_pending = 0;
   int program_side = 0;
+  int skill_changed = 0;  // "skill" was given in this game
 };
 
 // Players and PGN tags.
@@ -123,7 +124,7 @@ struct Settings {
   int64_t egtb_cache_size = 16777216;
   void* egtb_cache_buffer = nullptr;
   int tablebases_ready = 0;
-  int adaptive_nps = 0;
+  int64_t adaptive_nps = 0;
   int64_t adaptive_hash_min = 0, adaptive_hash_max = 0;
   int64_t adaptive_hashp_min = 0, adaptive_hashp_max = 0;
 };
