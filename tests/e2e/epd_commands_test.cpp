@@ -379,3 +379,21 @@ TEST(EpdCommands, NoPgnWithoutAReplayableGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts past 2^31 are kept and printed whole: the initial position's
+// published count at depth 7.
+TEST(LongEpdCommands, EnumerationTotalsPastTwoToTheThirtyFirst) {
+  std::string dir = MakeTemporaryDirectory();
+  WriteFileText(dir + "/start.epd", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - id \"start\";\n");
+  ProgramRun run = RunIn(dir, "epdenum 7 start.epd out.epd\n", 3600);
+  EXPECT_TRUE(Contains(run.output, "Enumeration to depth 7 totals 3195901860\n")) << run.output;
+  EXPECT_EQ(ReadFileText(dir + "/out.epd")
+                .rfind("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - id \"start\"; acd 7; acn "
+                       "3195901860; acs ",
+                       0),
+            0u);
+}
+
+}  // namespace
