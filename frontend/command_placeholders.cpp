@@ -23,8 +23,6 @@ int NotAvailableYet() {
 
 // Handlers of other subsystems.
 void CommandAnnotate() { NotAvailableYet(); }
-int GlueIsCommand(const char*) { return 0; }
-int GlueDispatch(const char*) { return 0; }
 
 // Words whose result does not depend on the handler's work alone.
 // "smpmt", "mt", "cores".
