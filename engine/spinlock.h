@@ -5,13 +5,20 @@
 #include <atomic>
 #include <cstdint>
 
+// The processor's spin-wait hint.
+inline void SpinPause() {
+#if defined(__i386__) || defined(__x86_64__)
+  __builtin_ia32_pause();
+#endif
+}
+
 struct SpinLock {
   std::atomic<int32_t> word{0};
 };
 
 inline void SpinLockAcquire(SpinLock& lock) {
   while (lock.word.exchange(1, std::memory_order_acquire) != 0) {
-    while (lock.word.load(std::memory_order_relaxed) != 0) __builtin_ia32_pause();
+    while (lock.word.load(std::memory_order_relaxed) != 0) SpinPause();
   }
 }
 

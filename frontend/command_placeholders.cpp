@@ -27,17 +27,6 @@ void CommandBook(SearchBlock*, int, char**) { NotAvailableYet(); }
 int GlueIsCommand(const char*) { return 0; }
 int GlueDispatch(const char*) { return 0; }
 
-// Words whose result does not depend on the handler's work alone.
-// "smpmt", "mt", "cores".
-int CommandSmpmt(SearchBlock*) {
-  if (input.token_count < 2) {
-    printf("usage:  smpmt=<threads>\n");
-    return kCommandDone;
-  }
-  if (SearchIsBusy()) return kCommandDropPonder;
-  return NotAvailableYet();
-}
-
 // Words whose handlers do nothing yet.
 int CommandAdaptive(SearchBlock*) { return NotAvailableYet(); }
 int CommandAlarm(SearchBlock*) { return NotAvailableYet(); }
@@ -68,10 +57,6 @@ int CommandRead(SearchBlock*) { return NotAvailableYet(); }
 int CommandSavegame(SearchBlock*) { return NotAvailableYet(); }
 int CommandShow(SearchBlock*) { return NotAvailableYet(); }
 int CommandSkill(SearchBlock*) { return NotAvailableYet(); }
-int CommandSmpgroup(SearchBlock*) { return NotAvailableYet(); }
-int CommandSmpnice(SearchBlock*) { return NotAvailableYet(); }
-int CommandSmproot(SearchBlock*) { return NotAvailableYet(); }
-int CommandSmpsn(SearchBlock*) { return NotAvailableYet(); }
 int CommandSpeech(SearchBlock*) { return NotAvailableYet(); }
 int CommandSwindle(SearchBlock*) { return NotAvailableYet(); }
 int CommandTags(SearchBlock*) { return NotAvailableYet(); }

@@ -24,6 +24,8 @@ struct MatchCase {
   int games;
   std::vector<std::string> time_control;
   int timeout_seconds;
+  std::vector<std::string> extra_options = {};
+  std::string sent_to_first = "";  // a command xboard must have sent to Zabrel
 };
 
 void PlayAndCheck(const MatchCase& match) {
@@ -36,6 +38,7 @@ void PlayAndCheck(const MatchCase& match) {
   setup.games = match.games;
   setup.time_control = match.time_control;
   setup.timeout_seconds = match.timeout_seconds;
+  setup.extra_options = match.extra_options;
   setup.first = {ZABREL_BINARY, MakeDirectory(root, "first"), true};
   if (match.opponent == Opponent::kZabrel) {
     setup.second = {ZABREL_BINARY, MakeDirectory(root, "second"), true};
@@ -52,6 +55,10 @@ void PlayAndCheck(const MatchCase& match) {
   EXPECT_EQ(JoinFaults(DebugLogFaults(record.debug_text, true, second_checked)), "");
   EXPECT_EQ(JoinFaults(PgnFaults(record.pgn_text, match.games)), "") << record.pgn_text;
   EXPECT_EQ(PgnReplayFaults(record.pgn_path, match.games), "");
+  if (!match.sent_to_first.empty()) {
+    EXPECT_NE(record.debug_text.find(">first : " + match.sent_to_first + "\n"), std::string::npos)
+        << match.sent_to_first;
+  }
 }
 
 TEST(XboardMatch, SelfPlay) {
@@ -60,6 +67,11 @@ TEST(XboardMatch, SelfPlay) {
 
 TEST(XboardMatch, AgainstFairyMax) {
   PlayAndCheck({Opponent::kFairyMax, 2, {"-tc", "0:10", "-inc", "0.1"}, 170});
+}
+
+// xboard sends "cores 4": Zabrel searches with four threads.
+TEST(XboardMatch, FourCoresAgainstFairyMax) {
+  PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "0:10", "-inc", "0.1"}, 170, {"-smpCores", "4"}, "cores 4"});
 }
 
 // xboard sends "level 40 5 0".
