@@ -158,6 +158,7 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
   // that fails low may still write a line of its own into pv[ply].
   PvRecord best_line;
   PackedMove best_move = 0;
+  PackedMove unfinished = 0;  // the move under search, until its result counts
   for (;;) {
     // Step 1: the next move of the split node.
     SpinLockAcquire(parent->block_lock);
@@ -173,12 +174,14 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
     SpinLockRelease(parent->block_lock);
     if (phase == kPhaseNone) break;
     const PackedMove move = b->current_move[ply];
+    unfinished = move;
     // Step 2: make the move; an illegal one is skipped.
     PlayMoveAtPly(b, ply, move, wtm);
     CountNode(b);
     const uint64_t move_start = b->node_count.load(std::memory_order_relaxed);
     if ((!in_check || phase == kPhaseHashMove) && KingAttacked(b, wtm)) {
       TakeBackMove(b, ply, move, wtm);
+      unfinished = 0;
       continue;
     }
     // Step 3: extension, reduction and futility, as in the tree search.
@@ -208,6 +211,7 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
         if (material + margin <= alpha) {
           CountStat(b, kCounterPruned);
           TakeBackMove(b, ply, move, wtm);
+          unfinished = 0;
           continue;
         }
       }
@@ -247,27 +251,35 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
           TakeBackMove(b, ply, move, wtm);
           SpinLockAcquire(thread_pool.thread_pool_lock);
           SpinLockAcquire(parent->block_lock);
-          if (!b->stop_flag.load(std::memory_order_relaxed)) {
+          const bool stopped = b->stop_flag.load(std::memory_order_relaxed) != 0;
+          if (!stopped) {
             const int threads = ThreadsInUse();
             for (int k = 0; k < threads; k++)
               if (parent->helpers[k] && parent->helpers[k] != b) StopHelpers(parent->helpers[k]);
           }
           SpinLockRelease(parent->block_lock);
           SpinLockRelease(thread_pool.thread_pool_lock);
+          // A sibling that failed high first has stopped this thread: its
+          // result is not merged, so the move counts as unfinished.
+          if (stopped) break;
           b->split_best_move = move;
           return value;
         }
         parent->split_moves_done.fetch_add(1, std::memory_order_relaxed);
+        unfinished = 0;
       }
     }
     // Step 6.
     TakeBackMove(b, ply, move, wtm);
     if (SearchStopped(b)) break;
   }
-  // Step 7: a root move left unfinished by a stop is handed out again.
-  if (b->stop_flag.load(std::memory_order_relaxed) && ply == 1) {
+  // Step 7: a root move left unfinished by a stop is handed out again (only
+  // the move this thread was searching: the split node's current move may
+  // be another thread's).
+  if (b->stop_flag.load(std::memory_order_relaxed) && ply == 1 && unfinished) {
     SpinLockAcquire(parent->block_lock);
-    if (RootMoveEntry* entry = RootEntryOf(b->current_move[1])) {
+    RootMoveEntry* entry = RootEntryOf(unfinished);
+    if (entry && (entry->flags & kRootHandedOut)) {
       entry->flags = (entry->flags & ~kRootHandedOut) | kRootHandedBack;
       search.root_moves_reissued.fetch_add(1, std::memory_order_relaxed);
     }
