@@ -43,7 +43,8 @@ constexpr PackedMove kMoveFields = 0x1fffff;  // piece, from, to, captured, prom
 // split block in use.
 uint64_t NodesOfAllBlocks() {
   uint64_t nodes = RootBlock()->node_count.load(std::memory_order_relaxed);
-  for (int i = 1; i < kSplitBlockSlots; i++) {
+  const int last = std::min(kSplitBlockSlots - 1, thread_pool.split_rules.threads * kSplitBlocksPerThread);
+  for (int i = 1; i <= last; i++) {
     SearchBlock* split = thread_pool.split_blocks[i];
     if (split && split->in_use.load(std::memory_order_relaxed))
       nodes += split->node_count.load(std::memory_order_relaxed);

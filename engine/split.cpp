@@ -84,17 +84,6 @@ void FillSplitBlock(SearchBlock* b, const SearchBlock* parent) {
   memcpy(b->root_progress_text, parent->root_progress_text, sizeof b->root_progress_text);
 }
 
-// Runs under thread_pool_lock: counts the blocks in use for the peak.
-int BlocksInUse() {
-  int used = 0;
-  const int last = ThreadsInUse() * kSplitBlocksPerThread;
-  for (int i = 1; i <= last && i < kSplitBlockSlots; i++) {
-    const SearchBlock* block = thread_pool.split_blocks[i];
-    if (block && block->in_use.load(std::memory_order_relaxed)) used++;
-  }
-  return used;
-}
-
 SearchBlock* FreeBlockAmong(int first, int last) {
   for (int i = first; i <= last && i < kSplitBlockSlots; i++) {
     SearchBlock* block = thread_pool.split_blocks[i];
@@ -119,7 +108,8 @@ SearchBlock* AllocateSplitBlock(SearchBlock* parent, int thread) {
       return nullptr;
     }
   }
-  search.split_blocks_peak = std::max(search.split_blocks_peak, BlocksInUse());
+  search.split_blocks_peak = std::max(search.split_blocks_peak, thread_pool.blocks_in_use);
+  thread_pool.blocks_in_use++;
   FillSplitBlock(b, parent);
   return b;
 }
@@ -148,6 +138,7 @@ void MergeHelperResult(SearchBlock* parent, SearchBlock* helper, int value) {
                            std::memory_order_relaxed);
   for (int i = 0; i < kCounterCount; i++) parent->counters[i] += helper->counters[i];
   helper->in_use.store(0, std::memory_order_release);
+  thread_pool.blocks_in_use--;
 }
 
 int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth, int ply) {
@@ -396,6 +387,7 @@ int OfferSplit(SearchBlock* block) {
     for (int k = 0; k < threads; k++) {
       if (!block->helpers[k]) continue;
       block->helpers[k]->in_use.store(0, std::memory_order_relaxed);
+      thread_pool.blocks_in_use--;
       block->helpers[k] = nullptr;
     }
     block->helper_count.store(0, std::memory_order_relaxed);
@@ -412,6 +404,7 @@ int OfferSplit(SearchBlock* block) {
     intptr_t idle = kThreadIdle;
     if (!ThreadWord(k).compare_exchange_strong(idle, AsWord(b), std::memory_order_acq_rel)) {
       b->in_use.store(0, std::memory_order_relaxed);
+      thread_pool.blocks_in_use--;
       block->helpers[k] = nullptr;
       block->helper_count.fetch_sub(1, std::memory_order_relaxed);
     }

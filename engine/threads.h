@@ -45,7 +45,8 @@ struct ThreadPool {
   // The split rules of the running search, taken from the settings when it
   // starts (commands may change the settings meanwhile).
   alignas(kCacheLine) SplitRules split_rules;
-  alignas(kCacheLine) int32_t split_warning_count = 0;          // under thread_pool_lock
+  alignas(kCacheLine) int32_t split_warning_count = 0;  // under thread_pool_lock
+  int32_t blocks_in_use = 0;                            // split blocks in use, under thread_pool_lock
   pthread_attr_t thread_attributes;
   // Entry 0 is the root block; entries 1 + 64 * t .. 64 * t + 64 belong to
   // thread t and are allocated when the thread is first needed.
