@@ -17,6 +17,7 @@
 #include "engine/movetext.h"
 #include "engine/position.h"
 #include "engine/search_state.h"
+#include "engine/split.h"
 #include "engine/threads.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
@@ -222,6 +223,63 @@ TEST_F(SmpSearch, HelpersPersistEndAndRestartExactly) {
   SearchToDepth(wtm, 3);
   EXPECT_EQ(thread_pool.running_helper_threads.load(), 0);
   EXPECT_EQ(thread_pool.idle_threads.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The status request's split tree: the root's lists down to its split
+// point, then one line per helper with the list it works on.
+TEST(SplitTree, ListsThePathAndTheHelpers) {
+  SearchBlock* root = PrepareSearchForTests();
+  AllocateThreadBlocks(1);
+  thread_pool.split_rules.threads = 8;
+  search.root_candidate_count = 3;
+  search.root_candidates[0].flags = kRootHandedOut;
+  search.root_candidates[1].flags = 0;
+  search.root_candidates[2].flags = 0;
+  // Plies 2 and 3 of the root block: 4 moves (one handed out) and 6 (three).
+  PackedMove* moves = root->move_buffer;
+  for (int i = 0; i < 10; i++) moves[i] = PackedMove(100 + i);
+  moves[0] = 0;
+  moves[4] = moves[5] = moves[6] = 0;
+  root->list_end[1] = moves;
+  root->list_end[2] = moves + 4;
+  root->list_end[3] = moves + 10;
+  root->split_ply = 3;
+  SearchBlock* helpers[2] = {thread_pool.split_blocks[1 + 64], thread_pool.split_blocks[2 + 64]};
+  const int numbers[2] = {2, 5};
+  for (int h = 0; h < 2; h++) {
+    SearchBlock* b = helpers[h];
+    b->thread_number = numbers[h];
+    b->list_end[3] = b->move_buffer;
+    b->list_end[4] = b->move_buffer + 5;
+    for (int i = 0; i < 5; i++) b->move_buffer[i] = i < 2 + h ? 0 : PackedMove(200 + i);
+    root->helpers[numbers[h]] = b;
+  }
+  testing::internal::CaptureStdout();
+  PrintSplitTree(root, 1, 0, 9);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "1:2/3  2:3/4  3:3/6  \n"
+                 "               [p 2] 4:3/5  \n"
+                 "               [p 5] 4:2/5  \n") << out;
+  for (SearchBlock* b : helpers) root->helpers[b->thread_number] = nullptr;
+
+  // Without helpers the path runs to the last ply, a new line after every
+  // eighth; a list that is not one (a block being rebuilt) reads as empty.
+  root->split_ply = 1;
+  for (int ply = 4; ply <= 20; ply++) root->list_end[ply] = root->list_end[3];
+  root->list_end[12] = root->move_buffer + kMoveBufferSize + 50;
+  testing::internal::CaptureStdout();
+  PrintSplitTree(root, 1, 0, 64);
+  const std::string path = testing::internal::GetCapturedStdout();
+  EXPECT_NE(path.find("8:0/0  \n9:0/0"), std::string::npos) << path;
+  EXPECT_NE(path.find("12:0/0  13:0/0"), std::string::npos) << path;
+  EXPECT_NE(path.find("63:0/0  \n"), std::string::npos) << path;
+  EXPECT_LT(path.size(), 1000u);
+  thread_pool.split_rules.threads = 0;
+  root->split_ply = 1;
 }
 
 }  // namespace
