@@ -52,7 +52,6 @@ int CommandPerf(SearchBlock*) { return NotAvailableYet(); }
 int CommandPersonality(SearchBlock*) { return NotAvailableYet(); }
 int CommandPgn(SearchBlock*) { return NotAvailableYet(); }
 int CommandPhash(SearchBlock*) { return NotAvailableYet(); }
-int CommandPonder(SearchBlock*) { return NotAvailableYet(); }
 int CommandRead(SearchBlock*) { return NotAvailableYet(); }
 int CommandSavegame(SearchBlock*) { return NotAvailableYet(); }
 int CommandShow(SearchBlock*) { return NotAvailableYet(); }

@@ -163,6 +163,10 @@ bool HandleLine(int ply) {
 
 bool StandardInputEnded() { return input_ended; }
 
+int InputCanStopSearch() {
+  return ReadingStandardInput() && (settings.xboard_mode || isatty(0)) && !settings.batch_on;
+}
+
 int InputPending() {
   if (!ReadingStandardInput()) return 0;
   // A script's next line never interrupts the program's own search; the

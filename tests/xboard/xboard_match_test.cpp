@@ -7,6 +7,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "xboard_match.h"
 
 namespace {
@@ -26,6 +29,7 @@ struct MatchCase {
   int timeout_seconds;
   std::vector<std::string> extra_options = {};
   std::string sent_to_first = "";  // a command xboard must have sent to Zabrel
+  std::string in_first_log = "";   // a line Zabrel's log must hold
 };
 
 void PlayAndCheck(const MatchCase& match) {
@@ -59,6 +63,12 @@ void PlayAndCheck(const MatchCase& match) {
     EXPECT_NE(record.debug_text.find(">first : " + match.sent_to_first + "\n"), std::string::npos)
         << match.sent_to_first;
   }
+  if (!match.in_first_log.empty()) {
+    std::ifstream log(setup.first.directory + "/log.001");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find(match.in_first_log), std::string::npos) << match.in_first_log;
+  }
 }
 
 TEST(XboardMatch, SelfPlay) {
@@ -72,6 +82,13 @@ TEST(XboardMatch, AgainstFairyMax) {
 // xboard sends "cores 4": Zabrel searches with four threads.
 TEST(XboardMatch, FourCoresAgainstFairyMax) {
   PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "0:10", "-inc", "0.1"}, 170, {"-smpCores", "4"}, "cores 4"});
+}
+
+// Both engines ponder (xboard sends "hard"); Zabrel's log shows the
+// opponent's moves it predicted.
+TEST(XboardMatch, PonderingAgainstFairyMax) {
+  PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "0:10", "-inc", "0.1"}, 170, {"-ponderNextMove", "true"}, "hard",
+                "predicted move made.\n"});
 }
 
 // xboard sends "level 40 5 0".
