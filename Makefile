@@ -68,9 +68,10 @@ test-long: test-deps build
 bench: deps
 	@scripts/install-deps.sh $(BENCH_DEPS)
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DZABREL_BENCHMARKS=ON
-	cmake --build build/bench -j $(JOBS) --target perft_bench eval_bench
+	cmake --build build/bench -j $(JOBS) --target perft_bench eval_bench tablebase_bench
 	build/bench/tests/bench/perft_bench
 	build/bench/tests/bench/eval_bench
+	build/bench/tests/bench/tablebase_bench
 
 clean:
 	rm -rf build

@@ -19,6 +19,9 @@ struct TableState {
   // Age of the current search, 0..511: advanced by the driver at the start
   // of every search, 0 after WipeHashTables.
   int32_t search_age = 0;
+  // Set once AllocateHashTables has run; a resize before it only sets the
+  // size that the allocation will use.
+  bool allocated = false;
 };
 
 extern TableState tables;
@@ -27,9 +30,15 @@ constexpr uint64_t kTranspositionEntryBytes = 16;
 constexpr uint64_t kPvPathEntryBytes = 280;
 constexpr uint64_t kPawnEntryBytes = 32;
 
+enum class HashTable : int { kTransposition, kPath, kPawn };
+
 // Allocates the three tables at their start-up sizes.
 void AllocateHashTables();
 // Empties the transposition, path and pawn tables, sets search_age to 0 and
 // derives the bucket and group masks from the entry counts (call it after
 // every resize).
 void WipeHashTables();
+// Gives a table room for `entries` entries (a power of two), derives its
+// mask and empties it. When the memory cannot be had the table keeps its
+// old size (false), emptied as well. Only between searches.
+bool ResizeHashTable(HashTable table, TableSize entries);

@@ -25,9 +25,13 @@ struct AlignedTable {
 
 AlignedTable aligned_table;
 
+// No block can be larger than a process's address space (128 TiB on
+// x86-64 Linux); larger requests fail without asking the system.
+constexpr uint64_t kLargestBlock = sizeof(void*) == 8 ? uint64_t(1) << 47 : uint64_t(SIZE_MAX);
+
 void* Allocate(uint32_t alignment, uint64_t size, void** raw) {
   uint64_t total = size + alignment - 1;
-  if (size == 0 || total < size || total > SIZE_MAX) {
+  if (size == 0 || total < size || total > kLargestBlock) {
     *raw = nullptr;
     return nullptr;
   }
@@ -62,4 +66,27 @@ void AlignedRemalloc(void** place, uint32_t alignment, uint64_t size) {
   }
   LevelPrint(kPrintAlways, "ERROR  AlignedRemalloc() given an invalid pointer\n");
   exit(1);
+}
+
+bool AlignedResize(void** place, uint32_t alignment, uint64_t size) {
+  AlignedBlock* entry = nullptr;
+  for (int i = 0; i < aligned_table.aligned_block_count && !entry; i++)
+    if (aligned_table.aligned_blocks[i].aligned == *place) entry = &aligned_table.aligned_blocks[i];
+  if (!entry) {
+    if (*place) {
+      LevelPrint(kPrintAlways, "ERROR  AlignedRemalloc() given an invalid pointer\n");
+      exit(1);
+    }
+    // A table that never got memory: a fresh entry.
+    AlignedMalloc(place, alignment, size);
+    return *place != nullptr;
+  }
+  void* raw = nullptr;
+  void* aligned = Allocate(alignment, size, &raw);
+  if (!aligned) return false;
+  free(entry->raw);
+  entry->raw = raw;
+  entry->aligned = aligned;
+  *place = aligned;
+  return true;
 }

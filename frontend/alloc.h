@@ -11,6 +11,12 @@ void AlignedMalloc(void** place, uint32_t alignment, uint64_t size);
 // are not kept. A pointer AlignedMalloc never gave out is fatal.
 void AlignedRemalloc(void** place, uint32_t alignment, uint64_t size);
 
+// Replaces the block *place came from (or a null *place) by one of `size`
+// bytes; the contents are not kept. The new block is taken before the old
+// one is let go, so that a size the system cannot give leaves *place and
+// its block as they were (false).
+bool AlignedResize(void** place, uint32_t alignment, uint64_t size);
+
 template <typename T>
 void AlignedMalloc(T** place, uint32_t alignment, uint64_t size) {
   void* p = nullptr;
@@ -23,4 +29,12 @@ void AlignedRemalloc(T** place, uint32_t alignment, uint64_t size) {
   void* p = *place;
   AlignedRemalloc(&p, alignment, size);
   *place = static_cast<T*>(p);
+}
+
+template <typename T>
+bool AlignedResize(T** place, uint32_t alignment, uint64_t size) {
+  void* p = *place;
+  bool resized = AlignedResize(&p, alignment, size);
+  *place = static_cast<T*>(p);
+  return resized;
 }

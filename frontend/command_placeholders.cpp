@@ -23,40 +23,9 @@ int NotAvailableYet() {
 
 // Handlers of other subsystems.
 void CommandAnnotate() { NotAvailableYet(); }
-void CommandBook(SearchBlock*, int, char**) { NotAvailableYet(); }
 int GlueIsCommand(const char*) { return 0; }
 int GlueDispatch(const char*) { return 0; }
 
 // Words whose handlers do nothing yet.
-int CommandAdaptive(SearchBlock*) { return NotAvailableYet(); }
-int CommandAlarm(SearchBlock*) { return NotAvailableYet(); }
-int CommandBatch(SearchBlock*) { return NotAvailableYet(); }
-int CommandBookw(SearchBlock*) { return NotAvailableYet(); }
 int CommandCache(SearchBlock*) { return NotAvailableYet(); }
-int CommandDisplay(SearchBlock*) { return NotAvailableYet(); }
 int CommandEgtb(SearchBlock*) { return NotAvailableYet(); }
-int CommandHash(SearchBlock*) { return NotAvailableYet(); }
-int CommandHashp(SearchBlock*) { return NotAvailableYet(); }
-int CommandHelp(SearchBlock*) { return NotAvailableYet(); }
-int CommandHistory(SearchBlock*) { return NotAvailableYet(); }
-int CommandInfo(SearchBlock*) { return NotAvailableYet(); }
-int CommandLearn(SearchBlock*) { return NotAvailableYet(); }
-int CommandLinelength(SearchBlock*) { return NotAvailableYet(); }
-int CommandLoad(SearchBlock*) { return NotAvailableYet(); }
-int CommandLog(SearchBlock*) { return NotAvailableYet(); }
-int CommandMode(SearchBlock*) { return NotAvailableYet(); }
-int CommandNoise(SearchBlock*) { return NotAvailableYet(); }
-int CommandOutput(SearchBlock*) { return NotAvailableYet(); }
-int CommandPath(SearchBlock*) { return NotAvailableYet(); }
-int CommandPerf(SearchBlock*) { return NotAvailableYet(); }
-int CommandPersonality(SearchBlock*) { return NotAvailableYet(); }
-int CommandPgn(SearchBlock*) { return NotAvailableYet(); }
-int CommandPhash(SearchBlock*) { return NotAvailableYet(); }
-int CommandRead(SearchBlock*) { return NotAvailableYet(); }
-int CommandSavegame(SearchBlock*) { return NotAvailableYet(); }
-int CommandShow(SearchBlock*) { return NotAvailableYet(); }
-int CommandSkill(SearchBlock*) { return NotAvailableYet(); }
-int CommandSpeech(SearchBlock*) { return NotAvailableYet(); }
-int CommandSwindle(SearchBlock*) { return NotAvailableYet(); }
-int CommandTags(SearchBlock*) { return NotAvailableYet(); }
-int CommandTrace(SearchBlock*) { return NotAvailableYet(); }

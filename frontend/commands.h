@@ -23,7 +23,8 @@ void CommandEvtest(SearchBlock* block, const char* file_name);
 // The "score" command: the term-by-term breakdown of the evaluation.
 void CommandScore(SearchBlock* block);
 void CommandAnalyze(SearchBlock* block);
-void CommandEdit(SearchBlock* block);
+// Returns false when the edited position was refused and the previous one kept.
+bool CommandEdit(SearchBlock* block);
 // "annotate", "annotateh", "annotatet": reads the tokens and the command
 // buffer itself.
 void CommandAnnotate();
@@ -89,6 +90,13 @@ int CommandLinelength(SearchBlock* block);
 int CommandNoise(SearchBlock* block);
 int CommandAlarm(SearchBlock* block);
 int CommandSpeech(SearchBlock* block);
+// What "perf" measures: `repeats` generations of the root position's
+// moves, then as many generations with every move made and taken back.
+struct PerfCounts {
+  int64_t generated = 0, made = 0;
+  double generate_seconds = 0, make_seconds = 0;
+};
+PerfCounts MeasureMoveGeneration(SearchBlock* block, int repeats);
 
 // Engine settings commands.
 int CommandTestWord(SearchBlock* block);
@@ -117,6 +125,23 @@ int CommandLearn(SearchBlock* block);
 int CommandBookw(SearchBlock* block);
 int CommandMode(SearchBlock* block);
 int CommandPersonality(SearchBlock* block);
+// Start-up: the terms of "zabrel.zpf" in the working directory, when it is
+// there. Only its "personality" lines that set terms are taken.
+void LoadDefaultPersonality(SearchBlock* block);
+// The largest power of two not above n (0 for n below 1).
+int64_t LargestPowerOfTwoAtMost(int64_t n);
+// Adaptive table sizing: the byte sizes for a search of `seconds` at `nps`
+// nodes per second, the transposition table held between its bounds and
+// the pawn table placed as far between its own.
+struct AdaptiveSizes {
+  int64_t optimal, hash, pawn;
+};
+AdaptiveSizes ComputeAdaptiveSizes(int64_t seconds, int64_t nps, int64_t hash_min, int64_t hash_max,
+                                   int64_t pawn_min, int64_t pawn_max);
+// Sizes the tables for the time control (when "adaptive" gave a speed).
+void AdaptHashSizes(SearchBlock* block);
+// Runs a "hash" or "hashp" line of the interface's "memory" command.
+void RunInterfaceSizingLine(SearchBlock* block, const char* line);
 
 // xboard protocol and chess-server commands.
 int CommandDot(SearchBlock* block);  // 0 outside xboard mode
@@ -159,3 +184,7 @@ int CommandTags(SearchBlock* block);
 // The position tail of "setboard", a FEN line and "edit": move 1, a "pass"
 // record when black is to move, the kept line forgotten, and "savepos *".
 void FinishPositionSetup(SearchBlock* block, bool clear_game_over);
+// A position was refused: under an interface, which holds that position,
+// the user is told and no move is made or searched until a new game, a
+// position that is set up, or an edit.
+void RefusePositionForInterface();

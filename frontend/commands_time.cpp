@@ -170,26 +170,6 @@ int ConsoleTimeControl() {
   return kCommandDone;
 }
 
-// Hash sizes for the time control at the expected search speed.
-void AdaptHashSizes(SearchBlock* block) {
-  TimeAllocate(block, 1);
-  clocks.time_target /= 100;
-  int64_t size = int64_t(int32_t(int64_t(clocks.time_target) * settings.adaptive_nps / 16)) * 32;
-  printf("optimal=%lld\n", (long long)size);
-  if (size < settings.adaptive_hash_min) size = settings.adaptive_hash_min;
-  if (size > settings.adaptive_hash_max) size = settings.adaptive_hash_max;
-  char line[64];
-  snprintf(line, sizeof line, "hash=%lld\n", (long long)size);
-  InterpretLine(block, line);
-  int64_t span = settings.adaptive_hash_max - settings.adaptive_hash_min;
-  double ratio = span > 0 ? double(size - settings.adaptive_hash_min) / double(span) : 0.0;
-  int64_t pawn_size = settings.adaptive_hashp_min +
-                      int64_t(double(settings.adaptive_hashp_max - settings.adaptive_hashp_min) * ratio);
-  if (pawn_size < settings.adaptive_hashp_min) pawn_size = settings.adaptive_hashp_min;
-  snprintf(line, sizeof line, "hashp=%lld\n", (long long)pawn_size);
-  InterpretLine(block, line);
-}
-
 }  // namespace
 
 void GiveInterfaceClocksToSideToMove() {

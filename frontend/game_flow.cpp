@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/book.h"
 #include "book/learn.h"
 #include "engine/hash_tables.h"
 #include "engine/position.h"
@@ -102,7 +103,7 @@ int TrackResignAndDrawScores(SearchBlock* block, int value) {
     }
   }
   if (decision == kResign) {
-    game.result_for_learning = game_flow.own_side ? -300 : 300;
+    game.result_for_learning = -300;  // the program lost, whichever side it played
     RecordResultInBook();
     if (settings.xboard_mode) LevelPrint(kPrintAlways, "resign\n");
     SoundAlarm();
@@ -167,6 +168,7 @@ void UpdateClocksAfterMove(int time_used, int side) {
 
 void ResetForNextGame(int at_startup) {
   game.new_game_requested = 0;
+  game.skill_changed = 0;
   if (at_startup) {
     recorded_settings = {settings.book_width,       settings.kibitz_level, settings.ics_channel,
                          settings.resign_threshold, settings.resign_moves, settings.draw_moves,
@@ -175,8 +177,10 @@ void ResetForNextGame(int at_startup) {
   }
   SearchBlock* root = RootBlock();
   // Step 1: the finished game's result goes to the book.
+  // The last search value (the program's view) stands in for the result
+  // unless the game has already learned a value.
   if (settings.book_learning && search.own_moves_since_book) {
-    game.result_for_learning = game_flow.own_side ? game_flow.last_search_value : -game_flow.last_search_value;
+    if (!game.result_for_learning) game.result_for_learning = game_flow.last_search_value;
     RecordResultInBook();
   }
   if (settings.xboard_mode) {
@@ -186,8 +190,12 @@ void ResetForNextGame(int at_startup) {
   }
   // Step 2: the game state and the position.
   game.game_over = 0;
+  game.position_refused = 0;
+  game.castling_forbidden = 0;
+  game.record_move_offset = 0;
   search.own_moves_since_book = 0;
   game.result_for_learning = 0;
+  ClearPlayedBookMoves();
   game.ponder_move = 0;
   game_flow.last_search_value = 0;
   game_flow.ponder_result = 0;
@@ -201,6 +209,7 @@ void ResetForNextGame(int at_startup) {
   // Step 3: sides and clocks.
   game.force_mode = 0;
   settings.playing_computer = 0;
+  settings.selection_book_stream = book_files.books_bin_stream;
   search.draw_score_by_side[0] = search.draw_score_by_side[1] = 0;
   game.wtm = 1;
   game.move_number = 1;

@@ -29,7 +29,7 @@ enum class Busy : unsigned char {
   kRuns,        // runs during a search as well
   kRefused,     // result 2 while busy, before any argument is read
   kOwnRule,     // the handler applies its own busy rule
-  kLoadRefused, // refused while busy when the second token is "load"
+  kChangeRefused, // refused while busy unless it only lists or saves
   kClearRefused // refused while busy with the single argument "clear"
 };
 
@@ -151,7 +151,7 @@ constexpr ChainTest kChain[] = {
     {80, "operator", P, R, S, CommandOperator, nullptr},
     {81, "otime", P, R, S, CommandOtime, nullptr},
     {82, "output", P, R, S, CommandOutput, nullptr},
-    {83, "personality", P, Busy::kLoadRefused, W, CommandPersonality, nullptr},
+    {83, "personality", P, Busy::kChangeRefused, W, CommandPersonality, nullptr},
     {84, "logpath", P, R, W, CommandPath, nullptr},
     {85, "bookpath", P, R, W, CommandPath, nullptr},
     {86, "tbpath", P, R, W, CommandPath, nullptr},
@@ -228,7 +228,10 @@ const ChainTest* FindChainTest(int token_count, char** tokens) {
 bool RefusedWhileBusy(const ChainTest& test) {
   switch (test.busy) {
     case Busy::kRefused: return true;
-    case Busy::kLoadRefused: return input.token_count > 1 && MatchCommandWord("load", input.tokens[1]);
+    // Loading or setting terms rebuilds tables that the search reads.
+    case Busy::kChangeRefused:
+      return !(input.token_count == 2 && strcmp(input.tokens[1], "list") == 0) &&
+             !(input.token_count == 3 && strcmp(input.tokens[1], "save") == 0);
     case Busy::kClearRefused: return input.token_count == 2 && MatchCommandWord("clear", input.tokens[1]);
     case Busy::kRuns:
     case Busy::kOwnRule: return false;
@@ -290,6 +293,11 @@ int CommandChainNumber(int token_count, char** tokens) {
   if (token_count == 0) return 0;
   const ChainTest* test = FindChainTest(token_count, tokens);
   return test ? test->number : 0;
+}
+
+const char* CommandChainWord(int index) {
+  constexpr int kTests = int(sizeof kChain / sizeof kChain[0]);
+  return index >= 0 && index < kTests ? kChain[index].word : nullptr;
 }
 
 int InterpretCommand(SearchBlock* block) {

@@ -27,3 +27,6 @@ int InterpretLine(SearchBlock* block, const char* line);
 int CommandChainNumber(int token_count, char** tokens);
 // A search or a ponder search is running.
 bool SearchIsBusy();
+// The command word of the chain's test `index` (0 first; the FEN test has
+// an empty word), or null past the last test.
+const char* CommandChainWord(int index);

@@ -116,7 +116,7 @@ bool HandleLine(int ply) {
     return settings.xboard_mode != 0;
   }
   if (!strcmp(first, "mn") && input.token_count > 1) {
-    game.move_number = atoi(input.tokens[1]);
+    SetShownMoveNumber(atoi(input.tokens[1]));
     LevelPrint(kPrintGeneral, "move number set to %d\n", game.move_number);
     return false;
   }

@@ -35,6 +35,14 @@ struct GameState {
   int result_for_learning = 0;
   int draw_offer_pending = 0;
   int program_side = 0;
+  int skill_changed = 0;  // "skill" was given in this game
+  // Under an interface: a position it sent was refused, so it holds a
+  // position the program does not have.
+  int position_refused = 0;
+  int castling_forbidden = 0;  // "variant nocastle"
+  // The move number shown less the one the game-file records count from
+  // ("mn" changes only the number shown).
+  int record_move_offset = 0;
 };
 
 // Players and PGN tags.
@@ -98,6 +106,10 @@ struct Settings {
   int tournament_mode = 0;
   // Opening book.
   int book_width = 5;
+  int book_random = 1;          // 0: search the book moves; 1: weighted random choice
+  int book_trigger = 20;        // tournament mode searches below this play count
+  int book_accept_mask = ~3;    // marks that make a move playable
+  int book_reject_mask = 3;     // marks that keep a move from being played
   float bookw_freq = 1.0f;
   float bookw_eval = 0.1f;
   float bookw_learn = 1.0f;
@@ -123,7 +135,7 @@ struct Settings {
   int64_t egtb_cache_size = 16777216;
   void* egtb_cache_buffer = nullptr;
   int tablebases_ready = 0;
-  int adaptive_nps = 0;
+  int64_t adaptive_nps = 0;
   int64_t adaptive_hash_min = 0, adaptive_hash_max = 0;
   int64_t adaptive_hashp_min = 0, adaptive_hashp_max = 0;
 };

@@ -18,6 +18,7 @@
 #include "epd/epd.h"
 #include "eval/eval.h"
 #include "frontend/alloc.h"
+#include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
@@ -153,12 +154,7 @@ void Main(int argc, char** argv) {
 
   ResetForNextGame(1);
 
-  if (FILE* personality = fopen("zabrel.zpf", "r")) {
-    fclose(personality);
-    LevelPrint(kPrintAlways, "using default personality file \"zabrel.zpf\"\n");
-    snprintf(input.command_buffer, sizeof input.command_buffer, "personality load zabrel.zpf");
-    InterpretCommand(RootBlock());
-  }
+  LoadDefaultPersonality(RootBlock());
 
   MainLoop();
 }

@@ -1,0 +1,82 @@
+// Reading games in PGN text. One scanner serves "read", "annotate" and the
+// book builder: ScanPgn walks a stream word by word, stores the tags the
+// program knows (in `players` and game.game_result_text), sets up the
+// position of a FEN tag through "setboard" on the root block, skips
+// comments, variations, NAGs and move numbers, and hands back one move
+// candidate at a time in input.command_buffer. NextPgnMove turns a
+// candidate into a move of a position.
+//
+// A loop over the games of a file:
+//
+//   ScanPgn(nullptr, kPgnMainLine);            // reset before each file
+//   for (int r; (r = ScanPgn(file, kPgnMainLine)) != kPgnEnd;) {
+//     if (r == kPgnTagLine) { ... a new game begins once moves were seen ... }
+//     else if (IsPgnResult(input.command_buffer)) { ... the game ends ... }
+//     else {
+//       int move = NextPgnMove(block, input.command_buffer, 0, wtm);
+//       ... move > 0: play it; 0: no move of the position ...
+//     }
+//   }
+#pragma once
+
+#include <cstdio>
+
+#include "engine/search_block.h"
+
+constexpr int kPgnLineSize = 4096;
+// A comment or variation still open after this many lines is abandoned.
+constexpr int kPgnSkipLineLimit = 100;
+// Longest candidate taken from inside a comment or variation.
+constexpr int kPgnSuggestionSize = 64;
+
+enum PgnScanMode : int {
+  kPgnLineNumber = -2,  // returns pgn_line_number, reads nothing
+  kPgnDropLine = -1,    // drops the rest of the current line, then as kPgnMainLine
+  kPgnMainLine = 0,     // comments and variations are skipped
+  kPgnSuggestions = 1   // a move inside a comment or variation is handed back too
+};
+
+enum PgnScanResult : int {
+  kPgnEnd = -1,        // end of the stream
+  kPgnCandidate = 0,   // a word of the movetext is in input.command_buffer
+  kPgnTagLine = 1,     // a tag line was read (its value stored when known)
+  kPgnSuggestion = 2   // (kPgnSuggestions) a candidate from a comment or variation
+};
+
+// NextPgnMove's answer to the word "exit".
+constexpr int kPgnExit = -1;
+
+struct PgnScanState {
+  char pgn_line[kPgnLineSize] = "";  // the current line; words are taken from line_position on
+  int line_position = 0;
+  int pgn_line_number = 0;  // lines read since the last reset
+  int pgn_in_moves = 0;     // 1 while pgn_line holds unread text
+  // The number after "play" in a comment that directly follows the last
+  // candidate, else 0 (the book builder reads it).
+  int pgn_play_value = 0;
+  // A line longer than the buffer is handed out in pieces cut at blanks;
+  // `carry` holds the start of the next piece.
+  char carry[kPgnLineSize] = "";
+  int carry_length = 0;
+  int continuing_line = 0;  // the next read continues a cut line
+  int line_waiting = 0;     // pgn_line holds a line read but not yet looked at
+};
+
+extern PgnScanState pgn_scan;
+
+// Scans `stream` on (see the modes and results above). A null stream resets
+// the scanner for a new stream. The stream stdin means the program's command
+// input, read through the input buffer.
+int ScanPgn(FILE* stream, int mode);
+
+// True when the current line holds no further word, so that the next scan
+// reads a new line (a console reader prompts then).
+bool PgnLineUsedUp();
+
+// The move that `text` names for `side` in the position of ply_status[ply]
+// of `block`; 0 when it names no move (results, move numbers, other words),
+// kPgnExit for "exit". Never prints.
+int NextPgnMove(SearchBlock* block, const char* text, int ply, int side);
+
+// True for the game-termination words "1-0", "0-1", "1/2-1/2" and "*".
+bool IsPgnResult(const char* word);

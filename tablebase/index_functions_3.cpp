@@ -1,0 +1,5 @@
+// Index functions of one quarter of the bindings.
+#include "tablebase/index_functions_part.h"
+
+const IndexFunctionPart kIndexFunctions3 =
+    MakeIndexFunctionPart<3>(std::make_integer_sequence<int, kBindingsPerPart>{});

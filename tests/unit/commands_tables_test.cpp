@@ -1,0 +1,167 @@
+// The table-size commands: the sizes and masks they give, the sizes they
+// refuse, a size the system cannot give, and the adaptive sizing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/hash_tables.h"
+#include "engine/threads.h"
+#include "engine/tt.h"
+#include "frontend/commands.h"
+#include "frontend/input.h"
+#include "frontend/interpreter.h"
+#include "frontend/settings.h"
+#include "test_support.h"
+
+namespace {
+
+std::string RunLine(const char* line) {
+  AllocateTokens();
+  testing::internal::CaptureStdout();
+  InterpretLine(RootBlock(), line);
+  fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+bool Contains(const std::string& text, const char* piece) { return text.find(piece) != std::string::npos; }
+
+class TableCommands : public testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareSearchForTests();
+    settings.xboard_mode = 0;
+    settings.display_mask = 0xcff;
+  }
+  void TearDown() override {
+    ResizeHashTable(HashTable::kTransposition, 524288);
+    ResizeHashTable(HashTable::kPath, 32768);
+    ResizeHashTable(HashTable::kPawn, 16384);
+    settings = Settings();
+    clocks = Clocks();
+  }
+};
+
+TEST_F(TableCommands, SizesGiveTheirEntryCountsAndMasks) {
+  struct Case {
+    const char* line;
+    uint64_t transposition, path, path_mask, pawn;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"hash 100K", 4096, 32768, 2047, 16384, "hash table memory = 64K bytes (4K entries).\n"},
+      {"hash 3M", 131072, 32768, 2047, 16384, "hash table memory = 2M bytes (128K entries).\n"},
+      {"hash 60K", 524288, 32768, 2047, 16384, "ERROR.  Minimum hash table size is 64K bytes.\n"},
+      {"hashp 1M", 524288, 32768, 2047, 32768, "pawn hash table memory = 1M bytes (32K entries).\n"},
+      {"hashp 15K", 524288, 32768, 2047, 16384, "ERROR.  Minimum pawn hash table size is 16K bytes.\n"},
+      // 1048576 / 280 = 3744, whose largest power of two is 2048.
+      {"phash 1M", 524288, 2048, 127, 16384, "hash path table memory = 560K bytes (2K entries).\n"},
+      {"phash 63K", 524288, 32768, 2047, 16384, "ERROR.  Minimum phash table size is 64K bytes.\n"},
+      {"hash", 524288, 32768, 2047, 16384, "hash table memory = 8M bytes (512K entries).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string out = RunLine(c.line);
+    EXPECT_TRUE(Contains(out, c.report)) << out;
+    EXPECT_EQ(uint64_t(tables.transposition_entries), c.transposition);
+    EXPECT_EQ(uint64_t(tables.transposition_bucket_mask), c.transposition / 4 - 1);
+    EXPECT_EQ(uint64_t(tables.pv_path_entries), c.path);
+    EXPECT_EQ(uint64_t(tables.pv_path_group_mask), c.path_mask);
+    EXPECT_EQ(uint64_t(tables.pawn_table_entries), c.pawn);
+    TearDown();
+  }
+}
+
+TEST_F(TableCommands, MemoryRunsHashAndHashp) {
+  std::string out = RunLine("memory 96");
+  EXPECT_EQ(uint64_t(tables.transposition_entries), 64u * 1048576 / 16);
+  EXPECT_EQ(uint64_t(tables.pawn_table_entries), 32u * 1048576 / 32);
+  EXPECT_TRUE(Contains(out, "hash table memory = 64M bytes (4M entries).\n")) << out;
+  EXPECT_TRUE(Contains(out, "pawn hash table memory = 32M bytes (1M entries).\n")) << out;
+  // The interface's own sizing leaves its memory option on.
+  EXPECT_EQ(settings.feature_memory, 1);
+  EXPECT_FALSE(Contains(out, "Warning--")) << out;
+  TearDown();
+  RunLine("memory 64");
+  EXPECT_EQ(uint64_t(tables.transposition_entries), 64u * 1048576 / 16);
+  EXPECT_EQ(uint64_t(tables.pawn_table_entries), 16384u);
+}
+
+TEST_F(TableCommands, HashByHandTurnsTheMemoryOptionOff) {
+  std::string out = RunLine("hash 1M");
+  EXPECT_EQ(settings.feature_memory, 0);
+  EXPECT_TRUE(Contains(out, "Warning--  xboard 'memory' option disabled\n")) << out;
+}
+
+// "memory 4096" is what interfaces send for 4 GiB: the whole of it goes to
+// the transposition table on x86-64; the 32-bit program takes what it can
+// address, and no size wraps around to a small one.
+TEST_F(TableCommands, FourGigabytesOfMemory) {
+  int64_t hash = 0, pawn = 0;
+  SplitMemoryTotal(4096, &hash, &pawn);
+  if (sizeof(TableSize) == 8) {
+    EXPECT_EQ(hash, 4096);
+    EXPECT_EQ(pawn, 0);
+  } else {
+    EXPECT_EQ(hash, 1024);
+    EXPECT_EQ(pawn, 512);
+  }
+  EXPECT_EQ(LargestPowerOfTwoAtMost(int64_t(4096) * 1048576), int64_t(1) << 32);
+  EXPECT_EQ(LargestPowerOfTwoAtMost(int64_t(4096) * 1048576 - 1), int64_t(1) << 31);
+  EXPECT_EQ(LargestPowerOfTwoAtMost(0), 0);
+}
+
+// A size the system cannot give is reported; the old table stays and the
+// search keeps using it.
+TEST_F(TableCommands, AnImpossibleSizeKeepsTheOldTable) {
+  // The 32-bit program holds every size below 4 GiB, which it may get.
+  if (sizeof(TableSize) < 8) GTEST_SKIP() << "no size is certain to fail in a 32-bit program";
+  RunLine("hash 1M");
+  TranspositionEntry* before = tables.transposition_base;
+  std::string out = RunLine("hash 999999999999M");
+  EXPECT_TRUE(Contains(out, "AlignedRemalloc() failed, not enough memory.\n")) << out;
+  EXPECT_EQ(uint64_t(tables.transposition_entries), 65536u);
+  EXPECT_EQ(tables.transposition_base, before);
+  EXPECT_TRUE(Contains(out, "hash table memory = 1M bytes (64K entries).\n")) << out;
+}
+
+TEST(AdaptiveSizing, WorkedCases) {
+  struct Case {
+    int64_t seconds, nps, hash_min, hash_max, pawn_min, pawn_max;
+    int64_t optimal, hash, pawn;
+  };
+  const Case cases[] = {
+      // 10 s at 1M nodes per second: 10000000 / 16 x 32 = 20000000 bytes,
+      // halfway between 4000000 and 36000000, so the pawn table is halfway
+      // between its bounds too.
+      {10, 1000000, 4000000, 36000000, 1000000, 3000000, 20000000, 20000000, 2000000},
+      // Below the minimum: raised to it; the pawn table stays at its own.
+      {1, 100000, 4000000, 36000000, 1000000, 3000000, 200000, 4000000, 1000000},
+      // Above the maximum: lowered to it, the pawn table at its maximum.
+      {100, 1000000, 4000000, 36000000, 1000000, 3000000, 200000000, 36000000, 3000000},
+      // Equal bounds: no division by zero, the pawn table at its minimum.
+      {10, 1000000, 8000000, 8000000, 1000000, 3000000, 20000000, 8000000, 1000000},
+      // A product beyond 64 bits saturates instead of wrapping around.
+      {int64_t(1) << 40, int64_t(1) << 40, 4000000, 36000000, 1000000, 3000000, INT64_MAX, 36000000, 3000000},
+  };
+  for (const Case& c : cases) {
+    AdaptiveSizes s = ComputeAdaptiveSizes(c.seconds, c.nps, c.hash_min, c.hash_max, c.pawn_min, c.pawn_max);
+    EXPECT_EQ(s.optimal, c.optimal) << c.seconds;
+    EXPECT_EQ(s.hash, c.hash) << c.seconds;
+    EXPECT_EQ(s.pawn, c.pawn) << c.seconds;
+  }
+}
+
+// "level" sizes the tables once "adaptive" has given a speed.
+TEST_F(TableCommands, LevelRunsTheAdaptiveSizing) {
+  RunLine("adaptive 1M 64K 256M 16K 8M");
+  EXPECT_EQ(settings.adaptive_nps, 1048576);
+  std::string out = RunLine("level 40 5 0");
+  int64_t optimal = int64_t(clocks.time_target) * 1048576 / 16 * 32;
+  EXPECT_TRUE(Contains(out, ("optimal=" + std::to_string(optimal) + "\n").c_str())) << out;
+  ASSERT_GT(optimal, 65536);
+  ASSERT_LT(optimal, 256 * 1048576);
+  EXPECT_EQ(int64_t(tables.transposition_entries), LargestPowerOfTwoAtMost(optimal) / 16);
+  EXPECT_EQ(RunLine("adaptive 1M 2M"), "usage:  adaptive NPS min max\n");
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The index scheme: the enumeration tables and the worked examples of the
+// index functions.
+#include <gtest/gtest.h>
+
+#include "tablebase/catalog.h"
+#include "tablebase/index_functions.h"
+
+namespace {
+
+class TablebaseIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InitTablebaseCatalog(); }
+};
+
+// A side's men as the index functions take them.
+struct Men {
+  int32_t sq[16] = {};
+  Men(int king, std::initializer_list<std::pair<int, int>> men = {}) {
+    sq[kKingSlot] = king;
+    int used[6] = {};
+    for (auto [kind, square] : men) sq[SlotBase(kind) + used[kind]++] = square;
+  }
+};
+
+uint64_t Index(const char* row, int side, const Men& first, const Men& second, int ep = kNoEnPassant,
+               int invert = 0) {
+  return TablebaseCatalog[FindCatalogRow(row)].index_function[side](first.sq, second.sq, ep, invert);
+}
+
+TEST_F(TablebaseIndexTest, KingPairTables) {
+  int pawnless = 0, with_pawns = 0;
+  for (int a = 0; a < 64; a++)
+    for (int b = 0; b < 64; b++) {
+      pawnless += KingPairIndexPawnless[a][b] != kInvalidKingPair;
+      with_pawns += KingPairIndexWithPawns[a][b] != kInvalidKingPair;
+    }
+  EXPECT_EQ(pawnless, 462);
+  EXPECT_EQ(with_pawns, 1806);
+  EXPECT_EQ(KingPairIndexPawnless[A1][C1], 0);
+  EXPECT_EQ(KingPairIndexPawnless[D4][H8], 461);
+  EXPECT_EQ(KingPairIndexWithPawns[D8][H8], 1805);
+  EXPECT_EQ(KingPairIndexPawnless[D1][D8], 202);
+  EXPECT_EQ(KingPairIndexPawnless[B2][A3], kInvalidKingPair);  // above the diagonal
+  EXPECT_EQ(KingPairIndexPawnless[B2][C3], kInvalidKingPair);  // touching
+  EXPECT_EQ(KingPairIndexWithPawns[E1][E8], kInvalidKingPair);
+}
+
+TEST_F(TablebaseIndexTest, SafeSquares) {
+  const uint8_t* pawn_e5 = placement.safe_square_ordinal[kKindP] + E5 * 64;
+  EXPECT_EQ(pawn_e5[D4], 255);
+  EXPECT_EQ(pawn_e5[F4], 255);
+  EXPECT_EQ(pawn_e5[E5], 255);
+  EXPECT_NE(pawn_e5[E4], 255);
+  for (int f = 0; f < 8; f++) {
+    EXPECT_EQ(pawn_e5[f], 255);
+    EXPECT_EQ(pawn_e5[56 + f], 255);
+  }
+  const int a1[6] = {48, 48, 61, 62, 61, 60}, d4[6] = {47, 45, 55, 59, 59, 55};
+  for (int kind = 0; kind < 6; kind++) {
+    EXPECT_EQ(placement.safe_square_count[kind][A1], a1[kind]) << kind;
+    EXPECT_EQ(placement.safe_square_count[kind][D4], d4[kind]) << kind;
+  }
+  EXPECT_EQ(placement.safe_square_count[kKindN][C3], 55);
+  EXPECT_EQ(SafeSquaresFor(kKindN, B1, C3).count, 55);
+  EXPECT_EQ(SafeSquaresFor(kKindN, A1, C3).count, 54);
+}
+
+TEST_F(TablebaseIndexTest, PlacementTotalsAndStarts) {
+  EXPECT_EQ(PlacementTotal(false, kKindP), 81664u);
+  EXPECT_EQ(PlacementTotal(false, kKindp), 84012u);
+  EXPECT_EQ(PlacementTotal(true, kKindN), 26282u);
+  EXPECT_EQ(PlacementTotal(true, kKindB), 27243u);
+  EXPECT_EQ(PlacementTotal(true, kKindR), 27036u);
+  EXPECT_EQ(PlacementTotal(true, kKindQ), 25635u);
+  EXPECT_EQ(PlacementStarts(true, kKindN)[202], 11443u);
+  int with_pawns = 0, pawnless = 0;
+  for (int j = 0; j < 7; j++)
+    for (int k = 0; k < 7; k++)
+      for (int l = 0; l < 7; l++) {
+        if (placement.block_start[0][j][k][l]) with_pawns++;
+        if (const uint64_t* s = placement.block_start[1][j][k][l]) {
+          pawnless++;
+          EXPECT_EQ(s[0], 0u);
+        }
+      }
+  EXPECT_EQ(with_pawns, 58);
+  EXPECT_EQ(pawnless, 34);
+  // A second set-up allocates nothing.
+  int64_t before = placement.allocations;
+  InitPlacementTables();
+  EXPECT_EQ(placement.allocations, before);
+}
+
+TEST_F(TablebaseIndexTest, WorkedExamples) {
+  // knk and kpk: the file mirror brings the kings to d1 and d8.
+  EXPECT_EQ(Index("knk", 0, Men(E1, {{kKnight, E2}}), Men(E8)), 11453u);
+  EXPECT_EQ(Index("kpk", 0, Men(E1, {{kPawn, E2}}), Men(E8)), 10487u);
+  EXPECT_EQ(Index("kpk", 1, Men(E1, {{kPawn, E2}}), Men(E8)), 10854u);
+  EXPECT_EQ(Index("kpk", 1, Men(E8, {{kPawn, E7}}), Men(E1), kNoEnPassant, 1), 10854u);
+  EXPECT_EQ(Index("krk", 0, Men(C3, {{kRook, H1}}), Men(A8)), 20764u);
+  // kbnk, black to move.
+  EXPECT_EQ(Index("kbnk", 1, Men(E4, {{kBishop, C1}, {kKnight, G5}}), Men(A8)), 23u * 3782 + 56 * 61 + 29);
+  // kbbnk, black to move: the knight is placed before the bishop pair.
+  EXPECT_EQ(Index("kbbnk", 1, Men(D3, {{kBishop, C1}, {kBishop, F1}, {kKnight, B5}}), Men(H7)),
+            64u * 113460 + 1012 * 62 + 49);
+  // knpknp, white to move: the pawn is the more significant digit.
+  uint64_t m = MoverPlacementNPWithPawns(B1, E4, G2, B8);
+  EXPECT_EQ(Index("knpknp", 0, Men(G1, {{kKnight, D4}, {kPawn, B2}}), Men(G8, {{kKnight, C6}, {kPawn, A7}})),
+            m * 2773 + 46 * 59 + 42);
+  // kbnkpp, black to move: the knight is placed first.
+  m = MoverPlacementPPWithPawnsFlipped(D8, H7, A7, D1);
+  EXPECT_EQ(Index("kbnkpp", 1, Men(E1, {{kBishop, C4}, {kKnight, F3}}), Men(E8, {{kPawn, A7}, {kPawn, H7}})),
+            m * 3540 + 17 * 59 + 27);
+  // kppkpp, black to move: the side-0 function on the exchanged lists.
+  Men w(E1, {{kPawn, A2}, {kPawn, B2}}), b(E8, {{kPawn, G7}, {kPawn, H7}});
+  EXPECT_EQ(Index("kppkpp", 1, w, b), Index("kppkpp", 0, b, w, kNoEnPassant, 1));
+}
+
+TEST_F(TablebaseIndexTest, EnPassantBlock) {
+  const int kpkp = FindCatalogRow("kpkp");
+  // The white pawn on d5 takes towards the a-file after the mirror.
+  EXPECT_EQ(Index("kpkp", 0, Men(E1, {{kPawn, D5}}), Men(E8, {{kPawn, E5}}), E6), 81664u * 47 + 229 * 14 + 3);
+  EXPECT_EQ(IndexRangeSize(kpkp, 0), 81664u * 47 + 1806 * 14);
+  // knpknp: e5xd6 lands after the regular range.
+  const int knpknp = FindCatalogRow("knpknp");
+  uint64_t regular = PlacementTotal(false, kKindN, kKindP) * 2773;
+  uint64_t i =
+      Index("knpknp", 0, Men(G1, {{kKnight, D4}, {kPawn, E5}}), Men(G8, {{kKnight, C6}, {kPawn, D5}}), D6);
+  EXPECT_GE(i, regular);
+  EXPECT_LT(i, IndexRangeSize(knpknp, 0));
+  // kbnpkp, black to move: d4xc3.
+  const int kbnpkp = FindCatalogRow("kbnpkp");
+  Men first(E1, {{kBishop, C1}, {kKnight, B1}, {kPawn, C4}}), second(E8, {{kPawn, D4}});
+  i = Index("kbnpkp", 1, first, second, C3);
+  EXPECT_GE(i, TablebaseCatalog[kbnpkp].entry_count[1] - 1806ull * 46284);
+  EXPECT_LT(i, IndexRangeSize(kbnpkp, 1));
+  EXPECT_NE(i, Index("kbnpkp", 1, first, second));
+  // With two pawns beside the captured one, the lower one takes.
+  const Men two(E1, {{kPawn, C5}, {kPawn, E5}}), one(E8, {{kPawn, D5}});
+  uint64_t t = EnPassantTermTwoPawnsUp(C5 ^ 7, E5 ^ 7, D5 ^ 7, D6 ^ 7);
+  EXPECT_EQ(t % 14, EnPassantCodeUp(E5 ^ 7, D6 ^ 7));  // e5 is the lower square once mirrored
+  EXPECT_EQ(t % 14, 10u);
+  uint64_t regular_kppkp = PlacementTotal(false, kKindP, kKindP) * 46;
+  EXPECT_EQ((Index("kppkp", 0, two, one, D6) - regular_kppkp) % 616, t);
+  // No pawn can take: no entry of the table.
+  EXPECT_EQ(Index("kpkp", 0, Men(E1, {{kPawn, A5}}), Men(E8, {{kPawn, E5}}), E6), kNoTableIndex);
+}
+
+TEST_F(TablebaseIndexTest, IllegalPositionsGetNoEntry) {
+  // Touching kings, a contact check, a distant check of the side not to
+  // move, a pawn on the last rank.
+  EXPECT_EQ(Index("krk", 0, Men(E1, {{kRook, H1}}), Men(E2)), kNoTableIndex);
+  EXPECT_EQ(Index("kqk", 0, Men(E1, {{kQueen, E7}}), Men(E8)), kNoTableIndex);
+  EXPECT_EQ(Index("krk", 0, Men(C3, {{kRook, A8}}), Men(H8)), kNoTableIndex);
+  EXPECT_EQ(Index("kbnk", 0, Men(D3, {{kBishop, A1}, {kKnight, B1}}), Men(H8)), kNoTableIndex);
+  EXPECT_NE(Index("kbnk", 0, Men(D3, {{kBishop, A1}, {kKnight, D4}}), Men(H8)), kNoTableIndex);
+  EXPECT_EQ(Index("kpk", 0, Men(E1, {{kPawn, D7}}), Men(E8)), kNoTableIndex);
+  EXPECT_EQ(Index("krkp", 0, Men(E1, {{kRook, A4}}), Men(E8, {{kPawn, B1}})), kNoTableIndex);
+  // The side to move may stand in check.
+  EXPECT_NE(Index("krk", 1, Men(C3, {{kRook, A8}}), Men(H8)), kNoTableIndex);
+}
+
+}  // namespace
