@@ -302,11 +302,15 @@ void HelperThreadLoop(int thread, SearchBlock* waiting) {
         break;
       }
       SpinPause();
-      // A plain helper with nothing to do between searches naps when the
-      // threads are to end when idle, instead of keeping a processor busy.
-      if (!waiting && ++spins >= 4096) {
+      // Now and then the processor is offered to other work (a loaded
+      // machine); a plain helper with nothing to do between searches naps
+      // when the threads are to end when idle.
+      if (++spins >= 4096) {
         spins = 0;
-        if (thread_pool.helpers_nap.load(std::memory_order_relaxed)) NapBriefly();
+        if (!waiting && thread_pool.helpers_nap.load(std::memory_order_relaxed))
+          NapBriefly();
+        else
+          sched_yield();
       }
     }
     // Step 3: an owned split that has finished puts the node back.

@@ -164,7 +164,7 @@ bool HandleLine(int ply) {
 bool StandardInputEnded() { return input_ended; }
 
 int InputCanStopSearch() {
-  return ReadingStandardInput() && (settings.xboard_mode || isatty(0)) && !settings.batch_on;
+  return ReadingStandardInput() && (settings.xboard_mode || isatty(0)) && !settings.batch_on && !input_ended;
 }
 
 int InputPending() {

@@ -7,7 +7,8 @@
 // search: a script's next line must not interrupt it.
 int InputPending();
 // 1 when a search that runs until input arrives (pondering) can be ended
-// by a line: the same rule as InputPending, analysis aside.
+// by a line: the same rule as InputPending, analysis aside, and standard
+// input has not ended.
 int InputCanStopSearch();
 // Answers status requests, accepts the predicted move while pondering,
 // moves now on "?", and runs other lines through the interpreter, stopping
