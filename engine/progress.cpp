@@ -34,6 +34,10 @@ void PrintProgressLineIfDue(SearchBlock* block) {
       !(settings.display_mask & kPrintMoves) || elapsed <= search.progress_display_time)
     return;
   SpinLockAcquire(thread_pool.console_lock);
+  if (elapsed <= search.progress_display_time) {  // another thread printed it meanwhile
+    SpinLockRelease(thread_pool.console_lock);
+    return;
+  }
   int width = PrintProgressHead(block, elapsed);
   width += printf("%s(%snps)             \r", block->root_move_san, FormatNodeCount(uint64_t(search.nodes_per_second)));
   NoteProgressLineShown(width - 1);

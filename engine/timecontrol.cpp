@@ -180,7 +180,9 @@ void TimeAllocate(SearchBlock* block, int search_type) {
   }
 }
 
-int ShouldStopSearch(SearchBlock* block, int between_moves) {
+namespace {
+
+int StopTestsOnRootList(SearchBlock* block, int between_moves) {
   const int64_t t = WallClockCentiseconds() - search.search_begin_time;
   const int64_t target = clocks.time_target;
   const int depth = search.deepening_depth;
@@ -207,4 +209,18 @@ int ShouldStopSearch(SearchBlock* block, int between_moves) {
     if (t > 6 * target || clocks.time_left[game.program_side] < t + 300) return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// The tests read the root list, which the helpers of a root split change:
+// between moves the caller holds the root block's lock already, otherwise
+// it is taken here.
+int ShouldStopSearch(SearchBlock* block, int between_moves) {
+  SearchBlock* root = RootBlock();
+  if (between_moves || !root) return StopTestsOnRootList(block, between_moves);
+  SpinLockAcquire(root->block_lock);
+  const int stop = StopTestsOnRootList(block, between_moves);
+  SpinLockRelease(root->block_lock);
+  return stop;
 }

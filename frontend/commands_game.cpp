@@ -260,7 +260,7 @@ int CommandNew(SearchBlock*) {
   if (SearchIsBusy()) return kCommandDropPonder;
   if (settings.smpmt_threads != 0) {
     LevelPrint(kPrintGeneral, "parallel threads terminated.\n");
-    for (int thread = 1; thread < kThreadMax; thread++) thread_pool.thread_state[thread] = -1;
+    OrderHelpersToEnd(1);
   }
   ResetForNextGame(0);
   ForgetInterfaceClocks();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/search_block.h"
+#include "engine/tt.h"
 
 // Game state that the main loop keeps between its iterations. Commands read
 // some of it ("resign", "end" and "quit" look at own_side and
@@ -29,7 +30,7 @@ struct GameFlow {
 extern GameFlow game_flow;
 
 // Score thresholds of the program's view.
-constexpr int kMateThreshold = 32468;     // larger magnitudes are mates
+// kMateThreshold (larger magnitudes are mates) comes with the tables.
 constexpr int kMatesAtOnce = 32766;       // the move found mates
 constexpr int kIsMated = -32767;          // the side to move is mated
 constexpr int kClaimMateCeiling = 31744;  // no fifty-move claim while mating

@@ -139,6 +139,30 @@ void AnnounceMateDistance(SearchBlock* root, int value) {
   ServerAnnounce(1, game.wtm, 0, 0, n, root->node_count.load(), 0, " ");
 }
 
+// What identifies the game's position: the men, the side to move and the
+// irreversible state.
+struct PositionMark {
+  uint64_t key;
+  int8_t board[64];
+  PlyStatus status;
+  int wtm;
+};
+
+PositionMark MarkPosition(const SearchBlock* root) {
+  PositionMark mark;
+  mark.key = root->position.hash_key;
+  std::memcpy(mark.board, root->position.board, sizeof mark.board);
+  mark.status = root->ply_status[0];
+  mark.wtm = game.wtm;
+  return mark;
+}
+
+bool SamePosition(const PositionMark& a, const PositionMark& b) {
+  return a.key == b.key && a.wtm == b.wtm && !std::memcmp(a.board, b.board, sizeof a.board) &&
+         a.status.ep_square == b.status.ep_square && a.status.castle_rights[0] == b.status.castle_rights[0] &&
+         a.status.castle_rights[1] == b.status.castle_rights[1];
+}
+
 // The next move to ponder on: the second move of the line, when it is
 // legal in the new position; the line then starts from the move after it.
 void KeepPonderMove(SearchBlock* root) {
@@ -328,8 +352,12 @@ void MainLoop() {
       game_flow.opponent_move_time = WallClockCentiseconds();
       // Only a line typed at standard input may run a shell escape.
       input.command_from_stdin = input.last_line_from_stdin;
+      const PositionMark before = MarkPosition(root);
       int result = InterpretCommand(root);
       if (result != kCommandNotCommand) game_flow.search_interrupt = 0;
+      // A kept ponder search answers a position that a command ("setboard",
+      // "undo", "flip", "edit", ...) may have replaced.
+      if (result == kCommandDone && !SamePosition(before, MarkPosition(root))) result = kCommandDropPonder;
       if (result == kCommandDropPonder) {
         game_flow.ponder_result = 0;
         entry = Entry::kAfterDrop;

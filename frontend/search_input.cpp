@@ -10,6 +10,7 @@
 #include "engine/movetext.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/split.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "frontend/commands.h"
@@ -54,7 +55,7 @@ void StopForLine() {
 }
 
 // The status line: elapsed time, nodes and progress through the root list.
-void PrintStatus() {
+void PrintStatus(int ply) {
   SearchBlock* root = RootBlock();
   int elapsed = WallClockCentiseconds() - search.search_begin_time;
   if (settings.xboard_mode) {
@@ -67,6 +68,7 @@ void PrintStatus() {
     search.best_move_time = WallClockCentiseconds();
     printf("time:%s ", FormatCentiseconds(unsigned(elapsed > 0 ? elapsed : 0)));
     printf("nodes:%llu\n", static_cast<unsigned long long>(root->node_count.load()));
+    PrintSplitTree(root, 1, 0, ply);
   }
   fflush(stdout);
 }
@@ -102,7 +104,7 @@ bool OpponentMoveWhilePondering() {
 }
 
 // One line; returns true when the handling ends.
-bool HandleLine() {
+bool HandleLine(int ply) {
   input.token_count = SplitIntoTokens(input.command_buffer, input.tokens, kMoveDelimiters);
   if (input.token_count == 0) {
     LevelPrint(kPrintGeneral, "ok.\n");
@@ -117,7 +119,7 @@ bool HandleLine() {
                modes.analyzing ? game.move_number : GameMoveNumber(), input.command_buffer);
   }
   if (!strcmp(first, ".")) {
-    PrintStatus();
+    PrintStatus(ply);
     return settings.xboard_mode != 0;
   }
   if (!strcmp(first, "mn") && input.token_count > 1) {
@@ -168,6 +170,10 @@ bool HandleLine() {
 
 bool StandardInputEnded() { return input_ended; }
 
+int InputCanStopSearch() {
+  return ReadingStandardInput() && (settings.xboard_mode || isatty(0)) && !settings.batch_on && !input_ended;
+}
+
 int InputPending() {
   if (!ReadingStandardInput()) return 0;
   // A script's next line never interrupts the program's own search; the
@@ -183,7 +189,7 @@ int InputPending() {
   return select(1, &readable, nullptr, nullptr, &no_wait) > 0;
 }
 
-void HandleInputWhileSearching(int) {
+void HandleInputWhileSearching(int ply) {
   if (search.finding_ponder_move) {
     search.stop_search_now = 1;
     return;
@@ -198,7 +204,7 @@ void HandleInputWhileSearching(int) {
       }
       break;
     }
-    if (HandleLine()) break;
+    if (HandleLine(ply)) break;
   }
   if (log_files.log_stream) fflush(log_files.log_stream);
 }

@@ -154,6 +154,9 @@ bool IsProtocolLine(const std::string& line) {
       "1/2-1/2",  "#",      "stat01:",  "Error (",
       // Informational, printed whatever the display mask: xboard ignores it.
       "time control reached (",
+      // The answer to "cores": the interface's thread count stands from
+      // now on; xboard ignores the line.
+      "Warning--  xboard 'cores' option disabled",
   };
   if (line.find_first_not_of(" \t\r") == std::string::npos) return true;
   for (const char* prefix : prefixes) {

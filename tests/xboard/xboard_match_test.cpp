@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <cstdio>
 
@@ -31,6 +32,9 @@ struct MatchCase {
   std::vector<std::string> time_control;
   int timeout_seconds;
   std::string start_fen = "";  // empty: the initial position
+  std::vector<std::string> extra_options = {};
+  std::string sent_to_first = "";  // a command xboard must have sent to Zabrel
+  std::string in_first_log = "";   // a line Zabrel's log must hold
 };
 
 void PlayAndCheck(const MatchCase& match) {
@@ -43,6 +47,7 @@ void PlayAndCheck(const MatchCase& match) {
   setup.games = match.games;
   setup.time_control = match.time_control;
   setup.timeout_seconds = match.timeout_seconds;
+  setup.extra_options = match.extra_options;
   setup.first = {ZABREL_BINARY, MakeDirectory(root, "first"), true};
   if (match.opponent == Opponent::kZabrel) {
     setup.second = {ZABREL_BINARY, MakeDirectory(root, "second"), true};
@@ -56,7 +61,8 @@ void PlayAndCheck(const MatchCase& match) {
     ASSERT_NE(out, nullptr);
     fprintf(out, "%s\n", match.start_fen.c_str());
     fclose(out);
-    setup.extra_options = {"-loadPositionFile", file};
+    setup.extra_options.push_back("-loadPositionFile");
+    setup.extra_options.push_back(file);
   }
   MatchRecord record = RunXboardMatch(setup);
   SCOPED_TRACE("match files in " + root);
@@ -67,6 +73,16 @@ void PlayAndCheck(const MatchCase& match) {
   EXPECT_EQ(JoinFaults(DebugLogFaults(record.debug_text, true, second_checked)), "");
   EXPECT_EQ(JoinFaults(PgnFaults(record.pgn_text, match.games)), "") << record.pgn_text;
   EXPECT_EQ(PgnReplayFaults(record.pgn_path, match.games), "");
+  if (!match.sent_to_first.empty()) {
+    EXPECT_NE(record.debug_text.find(">first : " + match.sent_to_first + "\n"), std::string::npos)
+        << match.sent_to_first;
+  }
+  if (!match.in_first_log.empty()) {
+    std::ifstream log(setup.first.directory + "/log.001");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find(match.in_first_log), std::string::npos) << match.in_first_log;
+  }
 }
 
 TEST(XboardMatch, SelfPlay) {
@@ -75,6 +91,18 @@ TEST(XboardMatch, SelfPlay) {
 
 TEST(XboardMatch, AgainstFairyMax) {
   PlayAndCheck({Opponent::kFairyMax, 2, {"-tc", "0:10", "-inc", "0.1"}, 170});
+}
+
+// xboard sends "cores 4": Zabrel searches with four threads.
+TEST(XboardMatch, FourCoresAgainstFairyMax) {
+  PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "0:10", "-inc", "0.1"}, 170, "", {"-smpCores", "4"}, "cores 4"});
+}
+
+// Both engines ponder (xboard sends "hard"); Zabrel's log shows the
+// opponent's moves it predicted.
+TEST(XboardMatch, PonderingAgainstFairyMax) {
+  PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "0:10", "-inc", "0.1"}, 170, "", {"-ponderNextMove", "true"}, "hard",
+                "predicted move made.\n"});
 }
 
 // With a book built from real games in its book directory, Zabrel's first
