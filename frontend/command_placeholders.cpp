@@ -22,7 +22,6 @@ int NotAvailableYet() {
 }  // namespace
 
 // Handlers of other subsystems.
-void CommandAnnotate() { NotAvailableYet(); }
 void CommandBook(SearchBlock*, int, char**) { NotAvailableYet(); }
 int GlueIsCommand(const char*) { return 0; }
 int GlueDispatch(const char*) { return 0; }
