@@ -1,5 +1,6 @@
 // The texts of the annotation output: variations, evaluation symbols, and
 // the head, tail and board diagrams of the HTML and LaTeX files.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -37,23 +38,28 @@ char ManLetter(int code) {
   return 0;
 }
 
+// Appends to a text of kAnnotationLineSize bytes, cut when full.
+__attribute__((format(printf, 3, 4))) void Append(char* text, size_t& used, const char* format, ...) {
+  if (used + 1 >= kAnnotationLineSize) return;
+  va_list args;
+  va_start(args, format);
+  const int n = vsnprintf(text + used, kAnnotationLineSize - used, format, args);
+  va_end(args);
+  if (n > 0) used += size_t(n);
+  if (used >= kAnnotationLineSize) used = kAnnotationLineSize - 1;
+}
+
 }  // namespace
 
 const char* BuildAnnotationLine(SearchBlock* block, int wtm, const PvRecord& line) {
   static char text[kAnnotationLineSize];
   size_t used = 0;
-  auto add = [&](const char* format, auto... values) {
-    if (used >= sizeof text) return;
-    int n = snprintf(text + used, sizeof text - used, format, values...);
-    if (n > 0) used += size_t(n);
-    if (used >= sizeof text) used = sizeof text - 1;
-  };
   text[0] = 0;
   const bool numbers = (settings.display_mask & kPrintMoveNumbers) != 0;
   int number = game.move_number;
   if (numbers) {
-    add(" %d.", number);
-    if (!wtm) add(" ...");
+    Append(text, used, " %d.", number);
+    if (!wtm) Append(text, used, " ...");
   }
   const int pathl = line.pathl < kPlyArray ? line.pathl : kPlyArray - 1;
   block->ply_status[1] = block->ply_status[0];
@@ -64,8 +70,8 @@ const char* BuildAnnotationLine(SearchBlock* block, int wtm, const PvRecord& lin
     // A line that does not fit the position (never from a finished search)
     // ends here rather than corrupting the board.
     if (!IsLegalRootMove(block, ply, side, move)) break;
-    if (numbers && ply > 1 && side) add(" %d.", number);
-    add(" %s", MoveToSan(block, move, ply, side));
+    if (numbers && ply > 1 && side) Append(text, used, " %d.", number);
+    Append(text, used, " %s", MoveToSan(block, move, ply, side));
     PlayMoveAtPly(block, ply, move, side);
     made = ply;
     side = Flip(side);

@@ -254,6 +254,17 @@ TEST(Annotate, HtmlParsesAndLoadsInABrowser) {
   EXPECT_GT(ReadFileText(shot).size(), 1000u) << browser;
 }
 
+// The macros of the chess12 packages that the LaTeX output uses.
+constexpr const char* kChessStandIn = R"(\ProvidesPackage{chess}[2024/01/01 stand-in]
+\newenvironment{chess}{}{}
+\newenvironment{nochess}{}{}
+\def\board#1#2#3#4#5#6#7#8{\gdef\zabrelrows{\vbox{\tt\obeyspaces
+  \hbox{#1}\hbox{#2}\hbox{#3}\hbox{#4}\hbox{#5}\hbox{#6}\hbox{#7}\hbox{#8}}}}
+\def\showboard{\zabrelrows}
+\def\wdecisive{+--}\def\wupperhand{+/--}\def\wbetter{+=}
+\def\bdecisive{--+}\def\bupperhand{--/+}\def\bbetter{=+}\def\equal{=}
+)";
+
 // The LaTeX output: balanced environments, diagrams of 8 rows of 8
 // squares, and tag texts escaped so that no TeX command runs.
 TEST(Annotate, LatexStructureAndEscaping) {
@@ -316,6 +327,20 @@ TEST(Annotate, LatexStructureAndEscaping) {
             std::string::npos)
       << tex;
   EXPECT_EQ(tex.substr(tex.size() - 17), "\n\n\\end{document}\n");
+
+  // pdflatex with Debian's times, a4wide and fontenc. Debian's chess.sty
+  // (texlive-games) no longer loads under its babel, and bdfchess is in no
+  // Debian package: small stand-ins give their macros.
+  WriteFileText(dir + "/chess.sty", kChessStandIn);
+  WriteFileText(dir + "/bdfchess.sty", "\\ProvidesPackage{bdfchess}[2024/01/01 stand-in]\n");
+  std::string compiled = RunCommand("cd " + dir +
+                                    " && timeout 120 pdflatex -interaction=nonstopmode -halt-on-error "
+                                    "hostile.pgn.tex 2>&1");
+  EXPECT_NE(compiled.find("exit=0"), std::string::npos) << compiled;
+  EXPECT_GT(ReadFileText(dir + "/hostile.pgn.pdf").size(), 1000u);
+  const std::string log = ReadFileText(dir + "/hostile.pgn.log");
+  EXPECT_EQ(log.find("(/etc/passwd"), std::string::npos) << log;
+  EXPECT_EQ(ReadFileText(dir + "/pwned"), "");
 }
 
 // Every way out of the command closes the output and leaves the program
