@@ -398,7 +398,6 @@ void WriteGameEnd(SearchBlock* root, const AnnotateRun& run) {
   fprintf(run.out, " %s\n", run.eol);
   if (run.format == kAnnotateHtml) {
     fprintf(run.out, "%s\n", run.eol);
-    WriteHtmlTail(run.out);
   } else if (run.format == kAnnotateLatex) {
     WriteLatexDiagram(root, game.wtm, run.out);
     fprintf(run.out, "\\end{mainline}\n");
@@ -407,7 +406,6 @@ void WriteGameEnd(SearchBlock* root, const AnnotateRun& run) {
     fprintf(run.out, "using a scoring margin of %s pawns.%s\n", FormatScoreShort(run.margin, 1), run.eol);
     fprintf(run.out, "search time limit is %s%s\n", FormatCentisecondsShort(unsigned(run.move_time)), run.eol);
     fprintf(run.out, " } \\end{flushright}");
-    WriteLatexTail(run.out);
   }
 }
 
@@ -446,9 +444,11 @@ bool AnnotateGame(SearchBlock* root, AnnotateRun& run, ScanPosition& scan) {
     scan.result = ScanPgn(run.in, kPgnMainLine);
   }
 
-  // Step 2 and 3: the header and the side filter.
-  WriteGameHeader(run);
+  // Step 2 and 3: the side filter and the header. The filter is tested
+  // first, so that a game whose players the colour does not name leaves
+  // nothing half-written.
   if (!SetSideFilter(run)) return false;
+  WriteGameHeader(run);
 
   // Step 4: the moves.
   bool line_open = false;   // a white move waits for black's on its line
@@ -546,7 +546,6 @@ bool ReadArguments(AnnotateRun& run) {
     run.last_move = TextToInt(dash + 1);
   else if (strchr(moves, 'b'))
     run.last_move = -1;
-  if (!dash && run.first_move == 0 && !strchr(moves, 'b')) run.first_move = 1;
   const double margin = atof(input.tokens[4]);
   const double seconds = atof(input.tokens[5]);
   run.margin = margin > 320.0 ? 32000 : margin < -320.0 ? -32000 : int(margin * 100.0);
@@ -596,7 +595,10 @@ void CommandAnnotate() {
     if (!AnnotateGame(root, run, scan)) break;
   }
 
-  // Closing, on every way out of the game loop.
+  // Closing, on every way out of the game loop. The tail is written once,
+  // after the last game, so that every game stays inside the document.
+  if (run.format == kAnnotateHtml) WriteHtmlTail(run.out);
+  if (run.format == kAnnotateLatex) WriteLatexTail(run.out);
   fclose(run.in);
   fclose(run.out);
   ScanPgn(nullptr, kPgnMainLine);

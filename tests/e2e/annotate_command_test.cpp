@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -25,6 +26,12 @@ std::string FirstGames(const std::string& path, int count) {
     if (at == std::string::npos) return text;
   }
   return text.substr(0, at);
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  return count;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -159,6 +166,80 @@ TEST(Annotate, MissedTacticGetsAVariation) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  9.    Bxc3    Nxe4"), lines.end());
 }
 
+// The groups of variations in a text output, one per annotated move.
+std::vector<std::vector<Variation>> VariationGroups(const std::string& text) {
+  std::vector<std::vector<Variation>> groups;
+  bool in_group = false;
+  for (const std::string& line : Lines(text)) {
+    Variation v;
+    if (!ParseVariation(line, v)) {
+      in_group = false;
+      continue;
+    }
+    if (!in_group) groups.emplace_back();
+    groups.back().push_back(v);
+    in_group = true;
+  }
+  return groups;
+}
+
+// A negative margin annotates every searched move, the game move alone when
+// it is the best; with three best moves asked for, at most three others are
+// shown, each better than the game move by more than the margin.
+TEST(Annotate, MarginAndNumberOfBestMoves) {
+  std::string dir = MakeTemporaryDirectory();
+  WriteFileText(dir + "/game.pgn", FirstGames(ZABREL_TESTDATA "/pgn/capablanca.pgn", 1));
+  ProgramOptions options;
+  options.working_directory = dir;
+  options.timeout_seconds = 240;
+  ProgramRun run = RunZabrel("ponder off\nsd 2\nannotate game.pgn w 2-5 -1 5\nquit\n", options);
+  ASSERT_EQ(run.exit_status, 0) << run.output;
+  std::vector<std::vector<Variation>> groups = VariationGroups(ReadFileText(dir + "/game.pgn.can"));
+  ASSERT_EQ(groups.size(), 4u) << ReadFileText(dir + "/game.pgn.can");
+  for (const auto& group : groups) {
+    EXPECT_FALSE(group[0].black_moved);
+    for (size_t i = 1; i < group.size(); i++) EXPECT_NE(group[i].first_move, group[0].first_move);
+  }
+
+  run = RunZabrel("ponder off\nsd 3\nannotate game.pgn b 9 0.5 5 3\nquit\n", options);
+  ASSERT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find("Searching all legal moves."), std::string::npos);
+  groups = VariationGroups(ReadFileText(dir + "/game.pgn.can"));
+  ASSERT_GE(groups.size(), 1u);
+  for (const auto& group : groups) {
+    EXPECT_LE(group.size(), 4u);
+    for (size_t i = 1; i < group.size(); i++) EXPECT_LT(group[i].white_value, group[0].white_value - 0.5);
+  }
+  EXPECT_EQ(groups[0][0].first_move, "Nxe4");
+}
+
+// Moves that the game's own comments and variations suggest are searched
+// and shown with their lines.
+TEST(Annotate, SuggestedMovesFromCommentsAndVariations) {
+  std::string dir = MakeTemporaryDirectory();
+  std::string game = FirstGames(ZABREL_TESTDATA "/pgn/capablanca.pgn", 1);
+  const size_t at = game.find("Nxe4 10.Qxe4");
+  ASSERT_NE(at, std::string::npos);
+  game.insert(at + 5, "(9... d5 10. exd5) {Re8 was calmer, not good} ");
+  WriteFileText(dir + "/game.pgn", game);
+  ProgramOptions options;
+  options.working_directory = dir;
+  options.timeout_seconds = 240;
+  ProgramRun run = RunZabrel("ponder off\nsd 3\nannotate game.pgn b 9-9 1.0 5\nquit\n", options);
+  ASSERT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find("Searching only the move suggested."), std::string::npos);
+  const std::string text = ReadFileText(dir + "/game.pgn.can");
+  static const std::regex suggested(R"(^ {16}\(\{suggested 3:[+-]\d+\.\d\d\} (\S+)( \S+)* \$1\d\)$)");
+  std::vector<std::string> moves;
+  for (const std::string& line : Lines(text)) {
+    std::smatch m;
+    if (std::regex_match(line, m, suggested)) moves.push_back(m[1]);
+  }
+  EXPECT_EQ(moves, (std::vector<std::string>{"d5", "Re8"})) << text;
+  // The game goes on after the variation and the comment.
+  EXPECT_NE(text.find(" 10.    Qxe4     Re8\n"), std::string::npos) << text;
+}
+
 // A set-up position where white misses a mate in one, with tags that try
 // to inject markup and TeX commands.
 constexpr const char* kHostileGame =
@@ -222,7 +303,7 @@ std::string RunCommand(const std::string& command) {
 
 TEST(Annotate, HtmlParsesAndLoadsInABrowser) {
   std::string dir = MakeTemporaryDirectory();
-  WriteFileText(dir + "/hostile.pgn", kHostileGame);
+  WriteFileText(dir + "/hostile.pgn", std::string(kHostileGame) + "\n" + kHostileGame);
   WriteFileText(dir + "/check.py", kHtmlCheck);
   ProgramOptions options;
   options.working_directory = dir;
@@ -236,6 +317,8 @@ TEST(Annotate, HtmlParsesAndLoadsInABrowser) {
   EXPECT_NE(html.find("[Black \"Smith &amp; Jones $x_1^2$ #1 ~\"]<br>"), std::string::npos);
   EXPECT_NE(html.find("Rd8#"), std::string::npos) << html;
   EXPECT_EQ(html.rfind("</BODY>\n</HTML>\n"), html.size() - 16);
+  EXPECT_EQ(Count(html, "</HTML>"), 1);
+  EXPECT_EQ(Count(html, "[Event "), 2);
 
   std::string checked = RunCommand("python3 " + dir + "/check.py " + dir + "/hostile.pgn.html 2>&1");
   EXPECT_EQ(checked.find("error"), std::string::npos) << checked;
@@ -269,7 +352,7 @@ constexpr const char* kChessStandIn = R"(\ProvidesPackage{chess}[2024/01/01 stan
 // squares, and tag texts escaped so that no TeX command runs.
 TEST(Annotate, LatexStructureAndEscaping) {
   std::string dir = MakeTemporaryDirectory();
-  WriteFileText(dir + "/hostile.pgn", kHostileGame);
+  WriteFileText(dir + "/hostile.pgn", std::string(kHostileGame) + "\n" + kHostileGame);
   ProgramOptions options;
   options.working_directory = dir;
   options.timeout_seconds = 240;
@@ -322,7 +405,11 @@ TEST(Annotate, LatexStructureAndEscaping) {
     }
     EXPECT_EQ(lines[i + 9], "\\end{diagram}");
   }
-  EXPECT_EQ(diagrams, 2);  // before the missed mate, and the final position
+  EXPECT_EQ(diagrams, 4);  // in each game: before the missed mate, and the final position
+  // Both games stand inside the one document.
+  EXPECT_EQ(Count(tex, "\\begin{document}"), 1);
+  EXPECT_EQ(Count(tex, "\\end{document}"), 1);
+  EXPECT_EQ(Count(tex, "\\begin{mainline}"), 2);
   EXPECT_NE(tex.find("\\end{mainline}\n\\begin{flushright}{\\small annotating only white moves.\\\\\n"),
             std::string::npos)
       << tex;
@@ -349,7 +436,7 @@ TEST(Annotate, ErrorExitsCloseTheOutputAndClearTheState) {
   struct Case {
     const char* command;
     const char* message;
-    bool writes_header;
+    bool opens_output;
   };
   const Case cases[] = {
       {"annotate game.pgn x 1 1 1", "invalid color specification, retry\n", true},
@@ -373,10 +460,12 @@ TEST(Annotate, ErrorExitsCloseTheOutputAndClearTheState) {
     EXPECT_NE(run.output.find("setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w  - -\n"), std::string::npos)
         << c.command << "\n" << run.output;
     EXPECT_NE(run.output.find("Rd8#\n1-0 {White mates}"), std::string::npos) << c.command << "\n" << run.output;
-    if (c.writes_header) {
-      const std::string text = ReadFileText(dir + "/game.pgn.can");
-      EXPECT_EQ(text.rfind("[Event \"Havana m\"]\n", 0), 0u) << text;
-      EXPECT_NE(text.find("{search time limit is 1.00}\n\n"), std::string::npos) << text;
+    if (c.opens_output) {
+      // The output is there and closed, with nothing of the game that the
+      // colour does not fit.
+      struct stat info = {};
+      EXPECT_EQ(stat((dir + "/game.pgn.can").c_str(), &info), 0) << c.command;
+      EXPECT_EQ(ReadFileText(dir + "/game.pgn.can"), "") << c.command;
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/hash_tables.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/settings.h"
@@ -19,6 +20,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!freopen("/dev/null", "w", stdout)) return 0;
   AllocateTokens();
   PrepareSearchForTests();
+  // Every annotation search wipes the tables: small ones (inside the
+  // allocated memory) keep the runs quick.
+  tables.transposition_entries = 4096;
+  tables.pv_path_entries = 256;
+  WipeHashTables();
   char pattern[] = "/tmp/zabrel-fuzz-annotate-XXXXXX";
   if (mkdtemp(pattern)) work_directory = pattern;
   return 0;
