@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "engine/makemove.h"
+#include "engine/movetext.h"
+#include "engine/print.h"
 #include "frontend/annotate.h"
+#include "frontend/settings.h"
+#include "test_support.h"
 
 namespace {
 
@@ -51,6 +57,58 @@ TEST(WriteEscaped, MarkupAndTexCharactersAreShownLiterally) {
   EXPECT_EQ(Escaped("\\input{x} 100% $a_b^c$ #1 ~ &", kAnnotateLatex),
             "\\textbackslash{}input\\{x\\} 100\\% \\$a\\_b\\^{}c\\$ \\#1 \\~{} \\&");
   EXPECT_EQ(Escaped("<a> \\input %", kAnnotateText), "<a> \\input %");
+}
+
+// A line from a set-up position: SAN of each move at its ply, numbers
+// before white's moves (and "..." when black begins), the position left as
+// it was; without the move-number bit only the moves.
+TEST(BuildAnnotationLine, NumbersAndMovesOfALine) {
+  struct Case {
+    const char* fen;
+    int wtm;
+    const char* moves[4];
+    int mask;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1, {"e4", "e5", "Nf3", "Nc6"}, 0xcff,
+       " 1. e4 e5 2. Nf3 Nc6"},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", 0, {"e5", "Nf3", "Nc6", "Bb5"}, 0xcff,
+       " 1. ... e5 2. Nf3 Nc6 3. Bb5"},
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -", 1, {"Rd8", nullptr}, 0xcff, " 1. Rd8#"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1, {"d4", "d5", "c4", nullptr}, 0xcff & ~kPrintMoveNumbers,
+       " d4 d5 c4"},
+  };
+  for (const Case& c : cases) {
+    SearchBlock* block = FreshRootBlock();
+    ASSERT_EQ(SetUpFen(block, c.fen), 0) << c.fen;
+    const BoardPosition before = block->position;
+    PvRecord line = {};
+    int side = c.wtm;
+    int ply = 1;
+    block->ply_status[1] = block->ply_status[0];
+    for (const char* text : c.moves) {
+      if (!text) break;
+      PackedMove move = ParseMoveText(block, text, ply, side, 1, 0);
+      ASSERT_NE(move, 0u) << text;
+      line.moves[ply] = move;
+      PlayMoveAtPly(block, ply, move, side);
+      side ^= 1;
+      ply++;
+    }
+    for (int p = ply - 1; p >= 1; p--) {
+      side ^= 1;
+      TakeBackMove(block, p, line.moves[p], side);
+    }
+    line.pathl = uint8_t(ply);
+    const int saved_mask = settings.display_mask;
+    settings.display_mask = c.mask;
+    game.move_number = 1;
+    EXPECT_STREQ(BuildAnnotationLine(block, c.wtm, line), c.expected);
+    settings.display_mask = saved_mask;
+    EXPECT_EQ(block->position.hash_key, before.hash_key);
+    EXPECT_EQ(memcmp(block->position.board, before.board, sizeof before.board), 0);
+  }
 }
 
 }  // namespace
