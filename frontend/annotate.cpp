@@ -10,6 +10,7 @@
 //
 // The game that was in progress when the command began is put back
 // afterwards, whatever path the command leaves by.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -291,7 +292,7 @@ bool SearchGameMove(SearchBlock* root, const AnnotateRun& run, PackedMove move, 
   BuildRootList(wtm);
   clocks.fixed_move_time = t;
   clocks.depth_limit = run.remembered_depth;
-  const int count = std::abs(run.nmoves) < kMaxBestMoves ? std::abs(run.nmoves) : kMaxBestMoves;
+  const int count = std::abs(run.nmoves);
   const bool margin_cut = run.nmoves > 0 && run.margin >= 0;
   bool game_value_known = false;
   for (int i = 0; i < count && search.root_candidate_count > 0; i++) {
@@ -546,11 +547,15 @@ bool ReadArguments(AnnotateRun& run) {
     run.last_move = TextToInt(dash + 1);
   else if (strchr(moves, 'b'))
     run.last_move = -1;
-  const double margin = atof(input.tokens[4]);
-  const double seconds = atof(input.tokens[5]);
+  double margin = atof(input.tokens[4]);
+  double seconds = atof(input.tokens[5]);
+  if (!std::isfinite(margin)) margin = 0;
+  if (!std::isfinite(seconds)) seconds = 0;
   run.margin = margin > 320.0 ? 32000 : margin < -320.0 ? -32000 : int(margin * 100.0);
   run.move_time = seconds > 1.0e6 ? 100000000 : seconds < 0.01 ? 1 : int(seconds * 100.0);
   run.nmoves = input.token_count > 6 ? TextToInt(input.tokens[6]) : 1;
+  if (run.nmoves > kMaxBestMoves) run.nmoves = kMaxBestMoves;
+  if (run.nmoves < -kMaxBestMoves) run.nmoves = -kMaxBestMoves;
   return true;
 }
 
