@@ -72,7 +72,7 @@ struct SavedGame {
   PvRecord root_line;
   PvRecord best_line;
   PackedMove last_move;
-  int wtm, move_number, game_over;
+  int wtm, move_number, game_over, program_side;
   PackedMove ponder_move;
   char start_fen[kTextSize];
   char game_result_text[kTextSize];
@@ -92,6 +92,7 @@ void SaveGame(SearchBlock* root, SavedGame& saved) {
   saved.wtm = game.wtm;
   saved.move_number = game.move_number;
   saved.game_over = game.game_over;
+  saved.program_side = game.program_side;
   saved.ponder_move = game.ponder_move;
   memcpy(saved.start_fen, game.start_fen, kTextSize);
   memcpy(saved.game_result_text, game.game_result_text, kTextSize);
@@ -118,6 +119,7 @@ void RestoreGame(SearchBlock* root, const SavedGame& saved) {
   game.wtm = saved.wtm;
   game.move_number = saved.move_number;
   game.game_over = saved.game_over;
+  game.program_side = saved.program_side;
   game.ponder_move = saved.ponder_move;
   memcpy(game.start_fen, saved.start_fen, kTextSize);
   memcpy(game.game_result_text, saved.game_result_text, kTextSize);
