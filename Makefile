@@ -3,6 +3,10 @@
 JOBS ?= $(shell nproc)
 BUILD_DEPS = cmake g++ g++-multilib googletest libgtest-dev
 TEST_DEPS = xboard xvfb fairymax pgn-extract
+# The annotation output's readers: an HTML parser, a browser and pdflatex
+# with the TeX packages the LaTeX head names.
+TEST_DEPS += python3 chromium texlive-latex-base texlive-latex-recommended texlive-fonts-recommended \
+  texlive-latex-extra
 BENCH_DEPS = libbenchmark-dev
 TSAN_DEPS = libtsan2
 

@@ -21,9 +21,6 @@ int NotAvailableYet() {
 
 }  // namespace
 
-// Handlers of other subsystems.
-void CommandAnnotate() { NotAvailableYet(); }
-
 // Words whose handlers do nothing yet.
 int CommandCache(SearchBlock*) { return NotAvailableYet(); }
 int CommandEgtb(SearchBlock*) { return NotAvailableYet(); }
