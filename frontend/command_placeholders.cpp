@@ -40,8 +40,6 @@ int CommandSmpmt(SearchBlock*) {
 
 // Words whose handlers do nothing yet.
 int CommandBookw(SearchBlock*) { return NotAvailableYet(); }
-int CommandCache(SearchBlock*) { return NotAvailableYet(); }
-int CommandEgtb(SearchBlock*) { return NotAvailableYet(); }
 int CommandLearn(SearchBlock*) { return NotAvailableYet(); }
 int CommandMode(SearchBlock*) { return NotAvailableYet(); }
 int CommandPonder(SearchBlock*) { return NotAvailableYet(); }
