@@ -160,7 +160,7 @@ int CommandEgtb(SearchBlock* block) {
     LevelPrint(kPrintGeneral, "%d piece tablebase files found\n", settings.tablebase_men);
     if (tb_decoder_memory)
       LevelPrint(kPrintGeneral, "%dkb of RAM used for TB indices and decompression tables\n",
-                 int((int64_t(tb_decoder_memory) + 1023) / 1024));
+                 int((tb_decoder_memory + 1023) / 1024));
     if (settings.tablebase_men) {
       if (!settings.egtb_cache_buffer) {
         void* memory = uint64_t(settings.egtb_cache_size) <= SIZE_MAX ? std::malloc(size_t(settings.egtb_cache_size))

@@ -257,7 +257,7 @@ int NewDecoderState(DecoderState** state_out) {
   DecoderState* state = new (std::nothrow) DecoderState;
   *state_out = state;
   if (!state) return kNewStateNoMemory;
-  tb_decoder_memory += int32_t(sizeof(DecoderState));
+  tb_decoder_memory += int64_t(sizeof(DecoderState));
   return ResetDecoderState(state, nullptr);
 }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-int32_t tb_decoder_memory = 0;
+int64_t tb_decoder_memory = 0;
 
 namespace {
 
@@ -86,7 +86,7 @@ int LoadCompressedHeader(CompressedPartIndex** index_out, FILE* file) {
   std::memset(index, 0, sizeof *index);
   index->anchors = reinterpret_cast<int32_t*>(index + 1);
   index->deltas = reinterpret_cast<uint16_t*>(index->anchors + anchor_count);
-  tb_decoder_memory += int32_t(index_bytes);
+  tb_decoder_memory += int64_t(index_bytes);
   index->block_size = 1 << exponent;
   index->block_count = block_count;
 

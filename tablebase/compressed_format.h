@@ -60,7 +60,8 @@ inline uint32_t BlockFileOffset(const CompressedPartIndex* index, int32_t i) {
 }
 
 // Bytes held by compressed-part indexes and decoder states.
-extern int32_t tb_decoder_memory;
+// (64 bits: a 32-bit count overflows with many indexes in one run.)
+extern int64_t tb_decoder_memory;
 
 inline uint32_t ReadBigEndian32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
