@@ -4,8 +4,9 @@ JOBS ?= $(shell nproc)
 BUILD_DEPS = cmake g++ g++-multilib googletest libgtest-dev
 TEST_DEPS = xboard xvfb fairymax pgn-extract
 BENCH_DEPS = libbenchmark-dev
+TSAN_DEPS = libtsan2
 
-.PHONY: run test deps test-deps build build-i386 build-asan test-x64 test-i386 test-asan test-long bench clean
+.PHONY: run test deps test-deps build build-i386 build-asan build-tsan test-x64 test-i386 test-asan test-tsan test-long bench clean
 
 deps:
 	@scripts/install-deps.sh $(BUILD_DEPS)
@@ -23,6 +24,10 @@ build/i386/Makefile: CMakeLists.txt | deps
 build/asan/Makefile: CMakeLists.txt | deps
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DZABREL_SANITIZE=ON
 
+build/tsan/Makefile: CMakeLists.txt | deps
+	@scripts/install-deps.sh $(TSAN_DEPS)
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DZABREL_TSAN=ON
+
 build: deps build/release/Makefile
 	cmake --build build/release -j $(JOBS)
 
@@ -31,6 +36,9 @@ build-i386: deps build/i386/Makefile
 
 build-asan: deps build/asan/Makefile
 	cmake --build build/asan -j $(JOBS) --target unit_tests
+
+build-tsan: deps build/tsan/Makefile
+	cmake --build build/tsan -j $(JOBS) --target unit_tests
 
 run: deps build/release/Makefile
 	cmake --build build/release -j $(JOBS) --target zabrel
@@ -45,7 +53,12 @@ test-i386: test-deps build-i386
 test-asan: build-asan
 	cd build/asan && ctest --output-on-failure -j $(JOBS) -L unit -LE long
 
-test: test-x64 test-i386 test-asan
+# ThreadSanitizer: the searches with and without helper threads
+# (suppressions in tests/tsan.supp).
+test-tsan: build-tsan
+	cd build/tsan && ctest --output-on-failure -j $(JOBS) -L tsan
+
+test: test-x64 test-i386 test-asan test-tsan
 
 # Deep perft and other long runs, kept out of the default suite.
 test-long: test-deps build

@@ -1,23 +1,58 @@
-// The opening book.
+// The opening book: the book files that stay open from start-up, the move
+// choice that the search driver asks before each search, and the "book"
+// command that switches books, sets the choice options and builds books
+// from PGN files.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/search_block.h"
 
-// The open book files (null when missing).
+// The open book files (null when missing or switched off). The main book
+// (book.bin) and the selection book in use live in settings
+// (settings.book_bin_stream, settings.selection_book_stream); these are the
+// selection books that start-up opened, which the player commands switch
+// between.
 struct BookFiles {
-  FILE* book_bin = nullptr;
-  FILE* books_bin = nullptr;
-  FILE* bookc_bin = nullptr;
+  FILE* books_bin_stream = nullptr;
+  FILE* bookc_bin_stream = nullptr;
+  int book_bin_writable = 0;  // book.bin opened for update (learning can write)
+};
+
+// What the last book probe found, for the learning after the game.
+struct BookProbe {
+  int32_t last_book_cluster_offset = 0;  // book.bin cluster of the root position
+  int32_t last_book_cluster_size = 0;    // book moves the position offered
+  uint64_t last_book_move_key = 0;       // record key of the move chosen
 };
 
 extern BookFiles book_files;
+extern BookProbe book_probe;
 
-// Opens book.bin, books.bin and bookc.bin in the book directory.
+// Opens book.bin, books.bin and bookc.bin in the book directory and checks
+// book.bin's version, with a message for every file that cannot be used.
 void OpenBookFiles();
+// "book on": opens the book files again (quietly) when book.bin is closed.
+void ReopenBookFiles();
+// Closes every book file that is open and empties all book streams.
+void CloseBookFiles();
 
 // Chooses a book move for `wtm` in the root block's position. Returns 1 and
 // leaves the move in pv[1] when it chose one, else 0. With keep_root_list
 // the caller has prepared the root move list.
 int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list);
+// The legal move of `side` in the block's position (ply 2) whose book.bin
+// record was played most often; 0 when there is none.
+PackedMove MostPlayedBookMove(SearchBlock* block, int side);
+// 1 when the block's position at `ply` has reached the fifty-move limit or
+// repeats an earlier game position of `side`, else 0.
+int IsRepeatedOrFifty(const SearchBlock* block, int ply, int side);
+
+// Makes the weighted random choice reproducible: with a non-zero seed the
+// draws come from a private generator seeded with it instead of the shared
+// sequence and the wall clock; 0 returns to the normal draws.
+void SeedBookChoice(uint64_t seed);
+
+// Sets every learned value of the open book.bin to 0.
+void ClearBookLearnValues();

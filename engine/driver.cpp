@@ -43,7 +43,8 @@ constexpr PackedMove kMoveFields = 0x1fffff;  // piece, from, to, captured, prom
 // split block in use.
 uint64_t NodesOfAllBlocks() {
   uint64_t nodes = RootBlock()->node_count.load(std::memory_order_relaxed);
-  for (int i = 1; i < kSplitBlockSlots; i++) {
+  const int last = std::min(kSplitBlockSlots - 1, thread_pool.split_rules.threads * kSplitBlocksPerThread);
+  for (int i = 1; i <= last; i++) {
     SearchBlock* split = thread_pool.split_blocks[i];
     if (split && split->in_use.load(std::memory_order_relaxed))
       nodes += split->node_count.load(std::memory_order_relaxed);
@@ -146,10 +147,11 @@ void PlantPreviousLine(SearchBlock* root, int wtm) {
   }
 }
 
-// How many nodes pass between two looks at the clock and the input.
+// How many nodes pass between two looks at the clock and the input. Before
+// the first node of a search the speed of the last search stands in: an
+// interval left from a long search would overrun a short one.
 void SetPollInterval(const SearchBlock* root) {
   const uint64_t nodes = root->node_count.load(std::memory_order_relaxed);
-  if (nodes == 0) return;
   int64_t interval;
   if (modes.analyzing) {
     interval = std::min<int64_t>(100000, search.nodes_per_second);
@@ -160,7 +162,8 @@ void SetPollInterval(const SearchBlock* root) {
     else if (clocks.time_target <= 300)
       interval /= 10;
   }
-  interval = std::max<int64_t>(interval, 10000);
+  // Near the flag every millisecond counts.
+  interval = std::max<int64_t>(interval, search.absolute_time_limit < kNearFlagLimit ? 1000 : 10000);
   if (clocks.node_limit) interval = std::max<int64_t>(1, int64_t(clocks.node_limit) - int64_t(nodes));
   search.nodes_between_checks = int32_t(std::min<int64_t>(interval, 1000000));
 }
@@ -227,13 +230,14 @@ void PrintStatistics(const SearchBlock* root) {
              FormatCentisecondsShort(unsigned(std::max(now - search.statistics_begin_time, 0))));
 }
 
-// Ends the helper threads after a search when they are not to spin on.
+// After a search: the helper threads end when they are not to wait for the
+// next one (no pondering and "smpnice" on); otherwise they stay, resting
+// while no search runs when "smpnice" is on.
 void StopIdleHelpers() {
+  thread_pool.helpers_nap.store(settings.smpnice_enabled ? 1 : 0, std::memory_order_relaxed);
   if (settings.smpnice_enabled != 1 || settings.ponder != 0 || thread_pool.running_helper_threads.load() == 0) return;
   LevelPrint(kPrintGeneral, "terminating SMP processes.\n");
-  for (int i = 1; i < kThreadMax; i++) thread_pool.thread_state[i].store(kThreadQuit);
-  while (thread_pool.running_helper_threads.load() != 0) __builtin_ia32_pause();
-  thread_pool.idle_threads.store(0);
+  EndHelperThreads(-1);
 }
 
 // Tablebase verdicts for the root move list: whether a won root may still
@@ -378,6 +382,10 @@ int PickRootMove(SearchBlock* source, SearchBlock* target, int wtm) {
     if (game.search_only_move && !SameMove(list[i].move, game.search_only_move)) continue;
     source->current_move[1] = list[i].move;
     source->root_entry_index = i;
+    if (list[i].flags & kRootHandedBack) {
+      list[i].flags &= ~kRootHandedBack;
+      search.root_moves_searched_again.fetch_add(1, std::memory_order_relaxed);
+    }
     if (root->node_count.load(std::memory_order_relaxed) > uint64_t(settings.noise_level) &&
         (settings.display_mask & kPrintMoves)) {
       SpinLockAcquire(thread_pool.console_lock);
@@ -385,11 +393,12 @@ int PickRootMove(SearchBlock* source, SearchBlock* target, int wtm) {
                count & 0x3ff);  // at most 256 root moves
       search.best_move_time = WallClockCentiseconds();
       const int elapsed = search.best_move_time - search.search_begin_time;
-      PrintProgressHead(target, elapsed);
+      int width = PrintProgressHead(target, elapsed);
       snprintf(target->root_move_san, sizeof(target->root_move_san), "%-8s", MoveToSan(source, list[i].move, 1, wtm));
       search.nodes_per_second = ClampToInt(NodesOfAllBlocks() * 100 / uint64_t(std::max(elapsed, 1)));
-      printf("%s", target->root_move_san);
-      printf("(%snps)             \r", FormatNodeCount(uint64_t(search.nodes_per_second)));
+      width += printf("%s", target->root_move_san);
+      width += printf("(%snps)             \r", FormatNodeCount(uint64_t(search.nodes_per_second)));
+      NoteProgressLineShown(width - 1);
       fflush(stdout);
       SpinLockRelease(thread_pool.console_lock);
     }
@@ -456,6 +465,8 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
   search.split_count = 0;
   search.abort_count = 0;
   search.split_blocks_peak = 0;
+  search.root_moves_reissued = 0;
+  search.root_moves_searched_again = 0;
   root->counters[kCounterFailHigh] = root->counters[kCounterFailHighFirst] = 0;
   game.program_side = wtm;
   search.solved_iterations = 0;
@@ -496,6 +507,8 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
     } else {
       // Step 7 to 9: time, first depth and window, helpers.
       TimeAllocate(root, search_type);
+      SetPollInterval(root);
+      root->node_countdown = search.nodes_between_checks;
       search.deepening_depth = search.best_line.found_depth + 1 >= 2 ? search.best_line.found_depth + 1 : 1;
       LevelPrint(kPrintVariation | kPrintChanges, "              depth   time  score   variation (%d)\n",
                  search.deepening_depth);
@@ -510,8 +523,13 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
         search.root_beta = search.search_outcome_score + kAspirationHalfWidth;
       }
       search.root_value = search.root_alpha;
-      // Helper threads belong to the parallel search; with no thread setting
-      // above one there is nothing to start.
+      // Step 9: the helper threads, under the split rules of this search.
+      thread_pool.split_rules.threads = std::clamp(settings.smpmt_threads, 0, kThreadMax);
+      thread_pool.split_rules.group_limit = settings.smpgroup_limit;
+      thread_pool.split_rules.min_nodes = settings.smpsn_nodes;
+      thread_pool.split_rules.at_root = settings.smproot_enabled;
+      thread_pool.helpers_nap.store(0, std::memory_order_relaxed);
+      StartHelperThreads(thread_pool.split_rules.threads);
       search.noise_passed = 0;
       if (clocks.node_limit) search.nodes_between_checks = clocks.node_limit;
 
@@ -527,7 +545,7 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
         SetPollInterval(root);
         // The aspiration loop: widen the window until the value lies inside.
         for (;;) {
-          thread_pool.thread_state[0].store(reinterpret_cast<intptr_t>(root));
+          ThreadWord(0).store(reinterpret_cast<intptr_t>(root));
           for (int i = 0; i < search.root_candidate_count; i++) {
             if (search.root_candidates[i].flags & kRootHandedOut) continue;
             search.root_candidates[i].flags &= ~kRootMarkReduce;

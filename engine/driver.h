@@ -23,6 +23,7 @@ constexpr uint32_t kRootFailHighFlags = 0x8 | 0x10 | 0x20;
 constexpr uint32_t kRootMarkSplit = 0x40;    // may be searched in parallel
 constexpr uint32_t kRootMarkReduce = 0x80;   // may be reduced
 constexpr uint32_t kRootHandedOut = 0x100;   // handed out in the current pass
+constexpr uint32_t kRootHandedBack = 0x200;  // handed back unfinished by a stopped helper
 
 // Runs one search for `wtm`; returns the score of the last completed
 // iteration from the view of `wtm`. keep_root_list: the caller has already
@@ -51,4 +52,4 @@ int WidenWindowUpper(uint32_t flags, int beta);
 void PrintProgressLineIfDue(SearchBlock* block);
 // The head of the progress line (depth, time, "n/m", move number), without
 // the move and speed that end it.
-void PrintProgressHead(const SearchBlock* block, int elapsed);
+int PrintProgressHead(const SearchBlock* block, int elapsed);  // returns the characters printed

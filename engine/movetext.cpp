@@ -122,7 +122,12 @@ bool DescribeMove(char* text, int side, MoveDescription* d) {
   if (n > 0 && rest[n - 1] == 'x') {
     d->must_capture = true;
     rest[--n] = 0;
+  } else if (n > 0 && rest[n - 1] == '-') {
+    rest[--n] = 0;  // the move mark of "Ng1-f3" and "e2-e4"
   }
+  // What is left names the origin: a file, a rank, or a file and a rank.
+  // Anything longer is no move ("exclude" is no pawn move on the e-file).
+  if (n > 2) return false;
   if (n > 0) {
     if (IsFile(rest[0])) {
       d->from_file = rest[0] - 'a';
@@ -130,7 +135,7 @@ bool DescribeMove(char* text, int side, MoveDescription* d) {
         if (!IsRank(rest[1])) return false;
         d->from_rank = rest[1] - '1';
       }
-    } else if (IsRank(rest[0])) {
+    } else if (IsRank(rest[0]) && n == 1) {
       d->from_rank = rest[0] - '1';
     } else {
       return false;

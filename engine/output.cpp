@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kMateScore = 32768;              // minus the plies to the mate
+constexpr int kInterfaceMateThreshold = 32468;  // larger sizes are mates
 constexpr int kLineWidth = 35;         // a variation piece is cut at the first blank from here
 constexpr const char* kContinuationIndent = "                                    ";  // 36 blanks
 
@@ -52,6 +54,15 @@ int CountUnsearchedSplitMarks() {
     if (!(flags & kRootHandedOut) && (flags & kRootMarkSplit)) s++;
   }
   return s;
+}
+
+// A score as an xboard interface reads it: centipawns, and a mate in N
+// moves as 100000 + N, being mated in N as -100000 - N.
+int InterfaceScore(int value) {
+  const int size = value < 0 ? -value : value;
+  if (size < kInterfaceMateThreshold || size > kMateScore) return value;
+  const int moves = (kMateScore - size) / 2;
+  return value > 0 ? 100000 + moves : -100000 - moves;
 }
 
 }  // namespace
@@ -160,7 +171,8 @@ void ServerAnnounce(int kind, int wtm, int depth, int time, int value, uint64_t 
   if (settings.post_mode && kind >= 2) {
     const char* shown = text;
     if (strstr(text, "book") && strlen(text) >= 10) shown = text + 10;
-    printf("\t%2d  %5d %7d %6llu %s\n", depth, wtm ? value : -value, time, (unsigned long long)nodes, shown);
+    printf("\t%2d  %5d %7d %6llu %s\n", depth, InterfaceScore(wtm ? value : -value), time, (unsigned long long)nodes,
+           shown);
   }
   fflush(stdout);
 }

@@ -8,12 +8,29 @@
 // Set-up results.
 enum SetUpStatus : int { kSetUpAccepted = 0, kSetUpRefused = 1 };
 
+// What a refused FEN leaves in the block: the start position, or the
+// position the block held before.
+enum SetUpRefusal : int { kRefusalUsesStartPosition = 0, kRefusalKeepsPosition = 1 };
+
 // Sets the block's position from FEN fields: fields[0] placement, [1] side
 // to move (white when absent), [2] castling, [3] en-passant square; further
-// fields are ignored. Every fault is reported; a refused position is
-// replaced by the start position. from_start_fen is 1 when the fields come
-// from game.start_fen. Returns kSetUpAccepted or kSetUpRefused.
-int ParseFen(SearchBlock* block, int field_count, const char* const fields[], int from_start_fen);
+// fields are ignored. Castling rights and an en-passant square that the
+// board does not back are dropped with a warning. Every other fault is
+// reported and refuses the position, which `on_refusal` replaces.
+// from_start_fen is 1 when the fields come from game.start_fen. Returns
+// kSetUpAccepted or kSetUpRefused.
+int ParseFen(SearchBlock* block, int field_count, const char* const fields[], int from_start_fen,
+             SetUpRefusal on_refusal = kRefusalUsesStartPosition);
+
+// The part of a block that a set-up overwrites, with the side to move.
+struct PositionSnapshot {
+  BoardPosition position;
+  PlyStatus status;
+  int32_t repetition_count[2];
+  int wtm;
+};
+PositionSnapshot TakePositionSnapshot(const SearchBlock* block);
+void RestorePositionSnapshot(SearchBlock* block, const PositionSnapshot& snapshot);
 
 // Splits FEN text at blanks and ';' and hands the fields to ParseFen.
 int ParseFenText(SearchBlock* block, const char* text, int from_start_fen);

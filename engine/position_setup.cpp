@@ -91,6 +91,21 @@ bool CastlingRightsFit(const int8_t board[64], const int8_t rights[2]) {
   return true;
 }
 
+// An interface takes a line that begins with '#' as a comment.
+const char* WarningPrefix() { return settings.xboard_mode ? "# " : ""; }
+
+// Clears every right of `rights` whose king or rook is not at home.
+void DropUnbackedCastlingRights(const int8_t board[64], int8_t rights[2]) {
+  for (int side = 0; side < 2; side++) {
+    if (rights[side] <= 0) continue;  // none, or a castling made in a search
+    for (int bit = 1; bit <= 2; bit++) {
+      int8_t alone[2] = {0, 0};
+      alone[side] = int8_t(bit);
+      if ((rights[side] & bit) && !CastlingRightsFit(board, alone)) rights[side] = int8_t(rights[side] & ~bit);
+    }
+  }
+}
+
 // Keeps the en-passant square only when some capture onto it is legal, so
 // that every en-passant capture the generators offer can be played.
 void DropUnplayableEnPassant(SearchBlock* block) {
@@ -112,7 +127,22 @@ void DropUnplayableEnPassant(SearchBlock* block) {
 
 }  // namespace
 
-int ParseFen(SearchBlock* block, int field_count, const char* const fields[], int from_start_fen) {
+PositionSnapshot TakePositionSnapshot(const SearchBlock* block) {
+  return {block->position, block->ply_status[0], {block->repetition_count[0], block->repetition_count[1]},
+          game.wtm};
+}
+
+void RestorePositionSnapshot(SearchBlock* block, const PositionSnapshot& snapshot) {
+  block->position = snapshot.position;
+  block->ply_status[0] = snapshot.status;
+  block->repetition_count[0] = snapshot.repetition_count[0];
+  block->repetition_count[1] = snapshot.repetition_count[1];
+  game.wtm = snapshot.wtm;
+}
+
+int ParseFen(SearchBlock* block, int field_count, const char* const fields[], int from_start_fen,
+             SetUpRefusal on_refusal) {
+  const PositionSnapshot before = TakePositionSnapshot(block);
   int error = 0;
   int8_t board[64] = {};
   const char* placement = field_count > 0 && fields[0] ? fields[0] : "";
@@ -163,20 +193,23 @@ int ParseFen(SearchBlock* block, int field_count, const char* const fields[], in
     }
   }
 
+  // Interfaces and other programs send castling rights and en-passant
+  // squares that the board cannot back (a right whose king or rook has
+  // left home, a square no double step can have passed): refusing the whole
+  // position would leave the program on another one than its peer, so such
+  // state is dropped with a warning and the rest is set up.
   memcpy(block->position.board, board, 64);
-  block->ply_status[0] = PlyStatus{0, {rights[0], rights[1]}, 0};
-  if (ep) {
-    if (EnPassantSquareFits(board, ep, wtm)) {
-      block->ply_status[0].ep_square = uint8_t(ep);
-    } else {
-      printf("enpassant status is bad (must be on 3rd/6th rank only.\n");
-      error = 1;
-    }
+  if (ep && !EnPassantSquareFits(board, ep, wtm)) {
+    printf("%swarning: en-passant square %c%c does not match board position, dropped\n", WarningPrefix(),
+           'a' + FileOf(ep), '1' + RankOf(ep));
+    ep = 0;
   }
   if (!CastlingRightsFit(board, rights)) {
-    printf("ERROR-- castling status does not match board position\n");
-    error = 1;
+    DropUnbackedCastlingRights(board, rights);
+    printf("%swarning: castling status does not match board position, the rights that do not fit are dropped\n",
+           WarningPrefix());
   }
+  block->ply_status[0] = PlyStatus{uint8_t(ep), {rights[0], rights[1]}, 0};
   // The square is kept only when a pawn of the side to move can capture
   // onto it.
   if (int stored = block->ply_status[0].ep_square) {
@@ -195,6 +228,11 @@ int ParseFen(SearchBlock* block, int field_count, const char* const fields[], in
 
   if (error || illegal) {
     LevelPrint(kPrintAlways, "bad string = \"%s\"\n", from_start_fen ? game.start_fen : placement);
+    if (on_refusal == kRefusalKeepsPosition && !from_start_fen) {
+      RestorePositionSnapshot(block, before);
+      LevelPrint(kPrintAlways, "Illegal position, the previous position is kept\n");
+      return kSetUpRefused;
+    }
     if (from_start_fen) {
       // The stored start position itself is bad: forget it.
       game.start_fen[0] = 0;
@@ -238,15 +276,7 @@ void RebuildDerivedState(SearchBlock* block) {
   // pawn that passed it, would let the make routines move men that are not
   // there, so such state is dropped.
   PlyStatus& status0 = block->ply_status[0];
-  for (int side = 0; side < 2; side++) {
-    if (status0.castle_rights[side] <= 0) continue;
-    for (int bit = 1; bit <= 2; bit++) {
-      int8_t alone[2] = {0, 0};
-      alone[side] = int8_t(bit);
-      if ((status0.castle_rights[side] & bit) && !CastlingRightsFit(p.board, alone))
-        status0.castle_rights[side] = int8_t(status0.castle_rights[side] & ~bit);
-    }
-  }
+  DropUnbackedCastlingRights(p.board, status0.castle_rights);
   if (status0.ep_square && !EnPassantSquareFits(p.board, status0.ep_square, RankOf(status0.ep_square) == 5))
     status0.ep_square = 0;
   p.material = 0;

@@ -1,6 +1,7 @@
 // Leveled printing and text formatters.
 #include "engine/print.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +9,16 @@
 #include "frontend/logfiles.h"
 #include "frontend/settings.h"
 
+namespace {
+std::atomic<int> progress_line_width{0};  // 0: no progress line on the screen
+}  // namespace
+
+void NoteProgressLineShown(int width) { progress_line_width.store(width > 0 ? width : 0); }
+
 void LevelPrint(int level, const char* format, ...) {
   va_list args;
   if (settings.display_mask & level) {
+    if (int width = progress_line_width.exchange(0)) printf("\r%*s\r", width, "");
     va_start(args, format);
     vprintf(format, args);
     va_end(args);

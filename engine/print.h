@@ -24,6 +24,10 @@ enum PrintLevel : int {
 // and always copies the message to the open log file.
 void LevelPrint(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// The progress line of a search ends in a carriage return and stays on the
+// screen until the next message, which first wipes all `width` characters.
+void NoteProgressLineShown(int width);
+
 const char* FormatScorePadded(int score, int wtm);
 const char* FormatScoreShort(int score, int wtm);
 const char* FormatCentiseconds(unsigned cs);

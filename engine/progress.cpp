@@ -16,13 +16,15 @@ constexpr int kProgressInterval = 1500;
 
 // The head of the progress line: depth, time and "n/m" text, with the move
 // number. Printed on standard output only.
-void PrintProgressHead(const SearchBlock* block, int elapsed) {
-  printf(modes.pondering ? "               %2i   %s%7s?  " : "               %2i   %s%7s*  ", search.deepening_depth,
-         FormatCentiseconds(unsigned(elapsed > 0 ? elapsed : 0)), block->root_progress_text);
+int PrintProgressHead(const SearchBlock* block, int elapsed) {
+  int width = printf(modes.pondering ? "               %2i   %s%7s?  " : "               %2i   %s%7s*  ",
+                     search.deepening_depth, FormatCentiseconds(unsigned(elapsed > 0 ? elapsed : 0)),
+                     block->root_progress_text);
   if ((settings.display_mask & kPrintMoves) && (settings.display_mask & kPrintMoveNumbers)) {
-    printf("%d. ", game.move_number);
-    if (!game.program_side) printf("... ");
+    width += printf("%d. ", game.move_number);
+    if (!game.program_side) width += printf("... ");
   }
+  return width;
 }
 
 void PrintProgressLineIfDue(SearchBlock* block) {
@@ -32,8 +34,13 @@ void PrintProgressLineIfDue(SearchBlock* block) {
       !(settings.display_mask & kPrintMoves) || elapsed <= search.progress_display_time)
     return;
   SpinLockAcquire(thread_pool.console_lock);
-  PrintProgressHead(block, elapsed);
-  printf("%s(%snps)             \r", block->root_move_san, FormatNodeCount(uint64_t(search.nodes_per_second)));
+  if (elapsed <= search.progress_display_time) {  // another thread printed it meanwhile
+    SpinLockRelease(thread_pool.console_lock);
+    return;
+  }
+  int width = PrintProgressHead(block, elapsed);
+  width += printf("%s(%snps)             \r", block->root_move_san, FormatNodeCount(uint64_t(search.nodes_per_second)));
+  NoteProgressLineShown(width - 1);
   search.progress_display_time = (elapsed / kProgressInterval + 1) * kProgressInterval;
   fflush(stdout);
   SpinLockRelease(thread_pool.console_lock);

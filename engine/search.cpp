@@ -13,6 +13,7 @@
 #include "engine/movepick.h"
 #include "engine/qsearch.h"
 #include "engine/search_lines.h"
+#include "engine/search_steps.h"
 #include "engine/search_state.h"
 #include "engine/see.h"
 #include "engine/split.h"
@@ -25,23 +26,6 @@
 namespace {
 
 constexpr int kPruneMarginEntries = int(sizeof(SearchParameters::prune_margin) / sizeof(int32_t));
-
-inline void CountStat(SearchBlock* block, SearchCounter counter) { block->counters[counter]++; }
-
-// A quiet move that cut off (or was best) becomes the most recent killer.
-inline void RememberKiller(SearchBlock* block, int ply, PackedMove move) {
-  if (!IsTactical(move) && move != block->killer_moves[ply].recent) {
-    block->killer_moves[ply].previous = block->killer_moves[ply].recent;
-    block->killer_moves[ply].recent = move;
-  }
-}
-
-// A pawn move that leaves no enemy pawn ahead of it on its own or an
-// adjacent file.
-inline bool IsPassedPawnMove(const SearchBlock* block, PackedMove move, int wtm) {
-  return MovePiece(move) == kPawn &&
-         (passed_pawn_masks[wtm][MoveTo(move)] & block->position.bitboards[Flip(wtm)][kPawn]) == 0;
-}
 
 // Step 1: the node countdown of this thread, and the clock and input polls
 // it triggers. Returns true when the search must stop.
@@ -109,13 +93,6 @@ inline bool NullMoveFailsHigh(SearchBlock* block, int beta, int wtm, int depth, 
   StoreTransposition(block, ply, depth, wtm, kBoundLower, v, block->tt_move[ply]);
   *value = v;
   return true;
-}
-
-// Searches the made move at the given depth and window (or the capture
-// search when too shallow).
-inline int SearchChild(SearchBlock* block, int alpha, int beta, int opponent, int depth, int ply) {
-  if (depth < 1) return -CaptureSearch(block, -beta, -alpha, opponent, ply + 1, 1);
-  return -SearchNode(block, -beta, -alpha, opponent, depth, ply + 1, 1);
 }
 
 }  // namespace
@@ -197,9 +174,16 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
   const uint64_t start_nodes = block->node_count.load(std::memory_order_relaxed);
   uint64_t root_move_start = 0;
   for (;;) {
-    int phase = ply == 1     ? PickRootMove(block, block, wtm)
-                : in_check ? PickEvasion(block, ply, wtm)
-                           : PickMove(block, ply, wtm);
+    int phase;
+    if (ply == 1) {
+      // The root list is shared with the helpers of a root split: it is
+      // read and changed only under the root block's lock.
+      SpinLockAcquire(block->block_lock);
+      phase = PickRootMove(block, block, wtm);
+      SpinLockRelease(block->block_lock);
+    } else {
+      phase = in_check ? PickEvasion(block, ply, wtm) : PickMove(block, ply, wtm);
+    }
     block->move_phase[ply] = uint8_t(phase);
     if (phase == kPhaseNone) break;
     CountNode(block);
@@ -291,15 +275,15 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
 
     // Step 13: offer the remaining moves to idle threads.
     if (thread_pool.idle_threads.load(std::memory_order_relaxed) > 0 &&
-        block->node_count.load(std::memory_order_relaxed) - start_nodes > uint64_t(settings.smpsn_nodes) &&
-        (ply > 1 || (settings.smproot_enabled == 1 && RootListEndTest(block)))) {
+        block->node_count.load(std::memory_order_relaxed) - start_nodes > uint64_t(thread_pool.split_rules.min_nodes) &&
+        (ply > 1 || (thread_pool.split_rules.at_root == 1 && RootListEndTest(block)))) {
       block->split_alpha = alpha;
       block->split_value = alpha;
       block->split_beta = beta;
       block->split_wtm = wtm;
       block->split_depth = depth;
       block->split_ply = ply;
-      block->split_moves_done = moves_searched;
+      block->split_moves_done.store(moves_searched, std::memory_order_relaxed);
       if (OfferSplit(block)) {
         if (SearchStopped(block)) return 0;
         if (block->thread_number == 0) PollInputDuringSearch(block, ply);

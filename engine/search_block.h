@@ -80,18 +80,21 @@ struct SearchBlock {
   uint64_t skill_burn_words[10];
   int32_t root_entry_index;
   int32_t node_countdown;  // nodes until the next clock and input check (per thread)
-  SpinLock block_lock;
   int64_t thread_number;
-  std::atomic<int32_t> stop_flag;
   char root_move_san[16];
   char root_progress_text[16];
   SearchBlock* helpers[kThreadMax];
   SearchBlock* parent_block;
+  // Read by the owner at every node; set by a sibling that fails high.
+  alignas(64) std::atomic<int32_t> stop_flag;
+  std::atomic<int32_t> in_use;
+  // The split point: its lock and what the helpers read and count there,
+  // on lines of their own.
+  alignas(64) SpinLock block_lock;
   std::atomic<int32_t> helper_count;
+  std::atomic<int32_t> split_moves_done;
   int32_t split_alpha, split_beta, split_value, split_wtm, split_depth, split_ply;
   PackedMove split_best_move;
-  int32_t split_moves_done;
-  std::atomic<int32_t> in_use;
 };
 
 // Counts one node in the block's own counter (only the owner writes it).

@@ -52,7 +52,7 @@ struct SearchState {
   int32_t easy_move = 0;
   int32_t noise_passed = 0;
   int32_t nodes_per_second = 0;
-  int32_t progress_display_time = 0;
+  std::atomic<int32_t> progress_display_time{0};  // every thread may print the progress line
   int32_t last_mate_score = 0;
   int32_t root_tb_draw = 0;
   int32_t tb_root_keep_iterating = 0;
@@ -69,7 +69,9 @@ struct SearchState {
   // Parallel search statistics.
   std::atomic<int32_t> split_count{0};
   std::atomic<int32_t> abort_count{0};
-  int32_t split_blocks_peak = 0;
+  int32_t split_blocks_peak = 0;                 // under thread_pool_lock
+  std::atomic<int32_t> root_moves_reissued{0};         // root moves handed back by a stopped helper
+  std::atomic<int32_t> root_moves_searched_again{0};   // handed-back moves handed out again
   // Driver bookkeeping.
   int32_t statistics_begin_time = 0;  // stamp for the statistics' elapsed time
   int32_t finding_ponder_move = 0;    // the short search for a ponder move runs

@@ -39,6 +39,11 @@ int32_t ClampTime(int64_t cs) { return int32_t(std::clamp<int64_t>(cs, INT32_MIN
 // A divisor that a command could have left at zero counts as one.
 int AtLeastOne(int value) { return value > 0 ? value : 1; }
 
+// What a move must leave on the clock for the time the interface and the
+// system take to pass the move on: a tenth of the clock, at least 5 and at
+// most 100 centiseconds. The increment only arrives after the move.
+int64_t LatencyMargin(int64_t own) { return std::clamp<int64_t>(own / 10, 5, 100); }
+
 int CountHandedOutRootMoves() {
   int handed_out = 0;
   for (int i = 0; i < search.root_candidate_count; i++)
@@ -76,6 +81,9 @@ void TimeAllocate(SearchBlock* block, int search_type) {
   const int64_t reserve = mtc * clocks.operator_reserve;
   const int64_t increment = clocks.increment;
   const int est = RemainingMovesEstimate(block->position.counts[0][0] + block->position.counts[1][0]);
+  // The next control tops the clock up right after this move: the clock
+  // need not last beyond it.
+  const bool control_follows = clocks.sudden_death_state != 1 && clocks.moves_to_control[side] == 1;
   int64_t surplus = 0;
   int64_t target;
 
@@ -104,6 +112,10 @@ void TimeAllocate(SearchBlock* block, int search_type) {
   // Step 3 and 4: a least target, and the hard limit.
   if (target < 1) target = 5;
   int64_t absolute = std::min({6 * target, surplus / 2 + (own - reserve) / 4 + target, own / 2});
+  // The move before a control may use what the clock holds, less a margin;
+  // and no move may use the margin itself.
+  if (control_follows) absolute = std::max(absolute, own - reserve - LatencyMargin(own));
+  if (clocks.fixed_move_time == 0) absolute = std::max<int64_t>(0, std::min(absolute, own - LatencyMargin(own)));
   // Step 5: the usage percentage, in floating point.
   if (clocks.usage_percent != 0) target = int64_t(double(target) * (1.0 + clocks.usage_percent / 100.0));
   // Step 6: extra time for the first moves out of book.
@@ -115,8 +127,9 @@ void TimeAllocate(SearchBlock* block, int search_type) {
             100;
     target += extra;
   }
-  // Step 7: behind on time.
-  if (settings.tournament_mode != 1 && !settings.playing_computer) {
+  // Step 7: behind on time. Not before a control: the opponent's clock may
+  // already hold the next control's time, and this clock gets it next.
+  if (settings.tournament_mode != 1 && !settings.playing_computer && !control_follows) {
     for (const BehindOnTimeRow& row : kBehindOnTime) {
       if (double(opp) > row.factor * double(own)) {
         target /= row.divisor;
@@ -167,7 +180,9 @@ void TimeAllocate(SearchBlock* block, int search_type) {
   }
 }
 
-int ShouldStopSearch(SearchBlock* block, int between_moves) {
+namespace {
+
+int StopTestsOnRootList(SearchBlock* block, int between_moves) {
   const int64_t t = WallClockCentiseconds() - search.search_begin_time;
   const int64_t target = clocks.time_target;
   const int depth = search.deepening_depth;
@@ -177,9 +192,12 @@ int ShouldStopSearch(SearchBlock* block, int between_moves) {
       depth > 1)
     return 1;
   const int only_first_handed_out = CountHandedOutRootMoves() == 1 ? 1 : between_moves;
-  if (depth <= 2 || modes.pondering || modes.analyzing) return 0;
-  const uint32_t first_flags = search.root_candidate_count > 0 ? search.root_candidates[0].flags : 0;
+  if (modes.pondering || modes.analyzing) return 0;
+  // The hard limit holds from the first iteration on: near the flag even a
+  // shallow search can take longer than the clock allows.
   if (t > search.absolute_time_limit) return 1;
+  if (depth <= 2) return 0;
+  const uint32_t first_flags = search.root_candidate_count > 0 ? search.root_candidates[0].flags : 0;
   if (search.easy_move && clocks.fixed_move_time == 0 && t >= target * 36 / 100) return 1;
   if (t >= target) {
     if (clocks.fixed_move_time) return 1;
@@ -191,4 +209,18 @@ int ShouldStopSearch(SearchBlock* block, int between_moves) {
     if (t > 6 * target || clocks.time_left[game.program_side] < t + 300) return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// The tests read the root list, which the helpers of a root split change:
+// between moves the caller holds the root block's lock already, otherwise
+// it is taken here.
+int ShouldStopSearch(SearchBlock* block, int between_moves) {
+  SearchBlock* root = RootBlock();
+  if (between_moves || !root) return StopTestsOnRootList(block, between_moves);
+  SpinLockAcquire(root->block_lock);
+  const int stop = StopTestsOnRootList(block, between_moves);
+  SpinLockRelease(root->block_lock);
+  return stop;
 }

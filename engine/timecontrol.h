@@ -6,6 +6,10 @@
 
 #include "engine/search_block.h"
 
+// A hard limit below this (centiseconds) means the clock is near the flag:
+// the search then looks at the clock more often.
+constexpr int kNearFlagLimit = 100;
+
 // A monotonic clock in centiseconds, counted from the first call. Compare
 // two readings only by their difference.
 int32_t WallClockCentiseconds();

@@ -17,6 +17,7 @@
 #include "frontend/logfiles.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
+#include "frontend/xboard_replies.h"
 
 namespace {
 
@@ -117,18 +118,24 @@ void CommandAnalyze(SearchBlock* block) {
         break;
       }
       input.token_count = SplitIntoTokens(line, input.tokens, kMoveDelimiters);
-      PackedMove move = ParseMoveText(block, input.tokens[0], 0, game.wtm, 1, 0);
+      // Under xboard a word that is no move at all is not tried as one.
+      const bool unknown = AnswerUnknownCommand(input.tokens[0]);
+      PackedMove move = unknown ? 0 : ParseMoveText(block, input.tokens[0], 0, game.wtm, 1, 0);
       if (move) {
         MakeAnalysisMove(block, move);
       } else {
-        printf("illegal move: %s\n", line);
-        fflush(stdout);
+        if (!unknown) {
+          printf("illegal move: %s\n", line);
+          fflush(stdout);
+        }
         startup.saved_position = block->position;
       }
       break;
     }
   }
   modes.analyzing = 0;
+  // The time spent analysing is no part of the game's clocks.
+  StartOpponentClock();
   printf("analyze complete.\n");
   fflush(stdout);
   modes.pondering = 0;

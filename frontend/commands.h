@@ -23,7 +23,8 @@ void CommandEvtest(SearchBlock* block, const char* file_name);
 // The "score" command: the term-by-term breakdown of the evaluation.
 void CommandScore(SearchBlock* block);
 void CommandAnalyze(SearchBlock* block);
-void CommandEdit(SearchBlock* block);
+// Returns false when the edited position was refused and the previous one kept.
+bool CommandEdit(SearchBlock* block);
 // "annotate", "annotateh", "annotatet": reads the tokens and the command
 // buffer itself.
 void CommandAnnotate();
@@ -185,3 +186,10 @@ int CommandTags(SearchBlock* block);
 // The position tail of "setboard", a FEN line and "edit": move 1, a "pass"
 // record when black is to move, the kept line forgotten, and "savepos *".
 void FinishPositionSetup(SearchBlock* block, bool clear_game_over);
+// A position was refused: under an interface, which holds that position,
+// the user is told and no move is made or searched until a new game, a
+// position that is set up, or an edit.
+void RefusePositionForInterface();
+// "mn": sets the move number from its text, or refuses a text that is no
+// usable number with a message.
+void SetMoveNumberFromText(const char* text);

@@ -14,6 +14,7 @@
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "engine/threads.h"
+#include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
@@ -24,7 +25,12 @@
 #include "frontend/startup.h"
 
 void FinishPositionSetup(SearchBlock* block, bool clear_game_over) {
+  if (game.castling_forbidden) {
+    block->ply_status[0].castle_rights[0] = block->ply_status[0].castle_rights[1] = 0;
+    RebuildDerivedState(block);
+  }
   game.move_number = 1;
+  game.record_move_offset = 0;
   // The game file starts with white's half-move: black to move begins
   // with a "pass" for white.
   if (!game.wtm) {
@@ -36,6 +42,13 @@ void FinishPositionSetup(SearchBlock* block, bool clear_game_over) {
   search.best_line.found_depth = 0;
   if (clear_game_over) game.game_over = 0;
   InterpretLine(block, "savepos *");
+  StartOpponentClock();
+}
+
+void RefusePositionForInterface() {
+  if (!settings.xboard_mode) return;
+  LevelPrint(kPrintAlways, "tellusererror Illegal position\n");
+  game.position_refused = 1;
 }
 
 // "input <file>": further lines come from the file until it ends or an
@@ -74,12 +87,21 @@ int CommandExit(SearchBlock*) {
 }
 
 int CommandEditMode(SearchBlock* block) {
-  CommandEdit(block);
-  FinishPositionSetup(block, false);
+  // A refused edit keeps the game as it was, with its record.
+  if (CommandEdit(block)) {
+    game.position_refused = 0;
+    FinishPositionSetup(block, false);
+  } else {
+    RefusePositionForInterface();
+  }
   return kCommandDone;
 }
 
 int CommandAnalyzeMode(SearchBlock* block) {
+  if (game.position_refused) {
+    LevelPrint(kPrintAlways, "Error (no legal position set): %s\n", input.tokens[0]);
+    return kCommandDone;
+  }
   CommandAnalyze(block);
   return kCommandDone;
 }
@@ -95,7 +117,7 @@ int CommandEnd(SearchBlock*) {
   search.stop_search_now = 1;
   game.quit_requested = 1;
   if (search.own_moves_since_book != 0) {
-    game.result_for_learning = game_flow.own_side ? game_flow.last_search_value : -game_flow.last_search_value;
+    if (!game.result_for_learning) game.result_for_learning = game_flow.last_search_value;
     RecordResultInBook();
   }
   if (SearchIsBusy()) return kCommandDone;
@@ -134,11 +156,17 @@ void ReplayGameFile(SearchBlock* block, int number) {
   game.ponder_move = 0;
   ForgetKeptLine();
   game.game_over = 0;
-  if (number <= 0) number = 1;
-  game.move_number = number;
-  int64_t records = 2 * int64_t(number) - game.wtm - 1;
+  // The records count from the game's start, whatever number "mn" shows.
+  const int offset = game.record_move_offset;
+  int64_t counted = int64_t(number) - offset;
+  if (counted <= 0) counted = 1;
+  int64_t records = 2 * counted - game.wtm - 1;
   game.program_side = Flip(game.wtm);
   ResetToStartPosition(block);
+  if (game.castling_forbidden) {
+    block->ply_status[0].castle_rights[0] = block->ply_status[0].castle_rights[1] = 0;
+    RebuildDerivedState(block);
+  }
   clocks.moves_to_control[0] = clocks.moves_to_control[1] = clocks.primary_control_moves;
   game.wtm = 1;
   game.move_number = 1;
@@ -157,12 +185,18 @@ void ReplayGameFile(SearchBlock* block, int number) {
     if (!game.wtm) game.move_number++;
     game.wtm = Flip(game.wtm);
   }
+  game.move_number += offset;
   search.own_moves_since_book = 0;
   printf("NOTICE: %d moves to next time control\n", clocks.moves_to_control[game.program_side]);
 }
 
-// "force <move>" at the console: the move replaces the last half-move.
+// "force <move>" at the console: the move replaces the last half-move. A
+// move that is refused leaves the game as it was.
 int ReplaceLastMove(SearchBlock* block) {
+  if (!GameHasMovesToTakeBack()) {
+    printf("no move to replace.\n");
+    return kCommandDone;
+  }
   game.ponder_move = 0;
   game_flow.ponder_result = 0;
   ForgetKeptLine();
@@ -176,14 +210,18 @@ int ReplaceLastMove(SearchBlock* block) {
   if (move) {
     const char* san = MoveToSan(block, move, 0, game.wtm);
     if (!ReadingStandardInput()) printf("%s\n", san);
-    WriteGameRecord(2 * number - game.wtm - 1, san);
+    WriteGameRecord(NextGameRecordIndex(), san);
     PlayMoveAtRoot(block, move, game.wtm);
     ForgetKeptLine();
-  } else if (ReadingStandardInput()) {
-    printf("illegal move.\n");
+    game.move_number = kept_move_number;
+    game.wtm = Flip(game.wtm);
+  } else {
+    if (ReadingStandardInput()) printf("illegal move.\n");
+    // The game file still holds the last move: play the game up to it again.
+    game.move_number = kept_move_number;
+    game.wtm = Flip(game.wtm);
+    RunLine(block, "reset %d", kept_move_number);
   }
-  game.move_number = kept_move_number;
-  game.wtm = Flip(game.wtm);
   snprintf(game.hint_text, sizeof game.hint_text, "none");
   return kCommandDone;
 }
@@ -222,7 +260,7 @@ int CommandNew(SearchBlock*) {
   if (SearchIsBusy()) return kCommandDropPonder;
   if (settings.smpmt_threads != 0) {
     LevelPrint(kPrintGeneral, "parallel threads terminated.\n");
-    for (int thread = 1; thread < kThreadMax; thread++) thread_pool.thread_state[thread] = -1;
+    OrderHelpersToEnd(1);
   }
   ResetForNextGame(0);
   ForgetInterfaceClocks();
@@ -246,6 +284,10 @@ int CommandForce(SearchBlock* block) {
 
 // "go", "move": the program takes the side to move and searches now.
 int CommandGo(SearchBlock*) {
+  if (game.position_refused) {
+    LevelPrint(kPrintAlways, "Error (no legal position set): %s\n", input.tokens[0]);
+    return kCommandDone;
+  }
   const char* to_move = game.wtm ? players.white_player_name : players.black_player_name;
   if (!NamedZabrel(to_move)) {
     char name[kTextSize];
@@ -264,7 +306,10 @@ int CommandBlack(SearchBlock*) { return SetSideToMove(kBlack); }
 
 // "undo": one half-move back.
 int CommandUndo(SearchBlock* block) {
-  if (game.wtm && game.move_number == 1) return kCommandDone;
+  if (!GameHasMovesToTakeBack()) {
+    LevelPrint(kPrintGeneral, "no moves to take back.\n");
+    return kCommandDone;
+  }
   game.wtm = Flip(game.wtm);
   if (!game.wtm) game.move_number--;
   RunLine(block, "reset %d", game.move_number);
@@ -302,10 +347,20 @@ int CommandResign(SearchBlock*) {
     }
     game.result_for_learning = 300;
     RecordResultInBook();
+    game.game_over = 1;
     return kCommandDone;
   }
-  settings.resign_threshold = std::clamp(TextToInt(input.tokens[1]), 0, kResignThresholdMax);
-  if (input.token_count == 3) settings.resign_moves = std::clamp(TextToInt(input.tokens[2]), 0, kResignMovesMax);
+  int64_t threshold, moves = settings.resign_moves;
+  if (!ReadWholeInteger(input.tokens[1], 0, kResignThresholdMax, &threshold)) {
+    RefuseArgument("the resignation threshold", "whole pawns from 0 (never resign) to 1000", input.tokens[1]);
+    return kCommandDone;
+  }
+  if (input.token_count == 3 && !ReadWholeInteger(input.tokens[2], 0, kResignMovesMax, &moves)) {
+    RefuseArgument("the number of moves", "a whole number from 0 to 1000", input.tokens[2]);
+    return kCommandDone;
+  }
+  settings.resign_threshold = int(threshold);
+  settings.resign_moves = int(moves);
   if (settings.resign_threshold != 0)
     LevelPrint(kPrintGeneral, "resign after %d consecutive moves with score < %d.\n", settings.resign_moves,
                -settings.resign_threshold);
@@ -314,13 +369,17 @@ int CommandResign(SearchBlock*) {
   return kCommandDone;
 }
 
+// "flip" and "flop": the mirrored position starts the game record afresh,
+// as a set-up does, so that take-backs replay from it.
 int CommandFlip(SearchBlock* block) {
   MirrorPosition(block, 56);
+  FinishPositionSetup(block, false);
   return kCommandDone;
 }
 
 int CommandFlop(SearchBlock* block) {
   MirrorPosition(block, 7);
+  FinishPositionSetup(block, false);
   return kCommandDone;
 }
 
@@ -337,14 +396,23 @@ int CommandSearch(SearchBlock* block) {
   return kCommandDone;
 }
 
+void SetMoveNumberFromText(const char* text) {
+  // Move numbers index the game file: they stay positive and bounded.
+  int64_t number;
+  if (!ReadWholeInteger(text, 1, kMoveNumberMax, &number)) {
+    RefuseArgument("the move number", "a whole number from 1 to 100000", text);
+    return;
+  }
+  SetShownMoveNumber(int(number));
+  LevelPrint(kPrintGeneral, "move number set to %d\n", game.move_number);
+}
+
 int CommandMn(SearchBlock*) {
   if (input.token_count < 2) {
     printf("usage:  mn <number>\n");
     return kCommandDone;
   }
-  // Move numbers index the game file: keep them positive and bounded.
-  game.move_number = std::clamp(TextToInt(input.tokens[1]), 1, kMoveNumberMax);
-  LevelPrint(kPrintGeneral, "move number set to %d\n", game.move_number);
+  SetMoveNumberFromText(input.tokens[1]);
   return kCommandDone;
 }
 

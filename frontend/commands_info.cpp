@@ -8,6 +8,7 @@
 #include "engine/movegen.h"
 #include "engine/perft.h"
 #include "engine/print.h"
+#include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
@@ -118,12 +119,15 @@ int CommandInfo(SearchBlock*) {
 // "perft <depth>": counts the legal move sequences of that length from the
 // root position.
 int CommandPerft(SearchBlock* block) {
+  // Split again without '/', so that "perft 8/8/8" is no depth 8.
+  SplitCommandBuffer(kFenDelimiters);
   if (input.token_count < 2) {
     printf("usage:  perftest <depth>\n");
     return kCommandDone;
   }
-  int depth = TextToInt(input.tokens[1]);
-  if (depth < 1 || depth > kPerftMaxDepth) {
+  // The whole text must be the depth: "perft 8/8/8/8/8/8/8/8" is no depth.
+  int64_t depth;
+  if (!ReadWholeInteger(input.tokens[1], 1, kPerftMaxDepth, &depth)) {
     LevelPrint(kPrintGeneral, "usage:  perft <maxply>\n");
     return kCommandDone;
   }
@@ -131,7 +135,7 @@ int CommandPerft(SearchBlock* block) {
   block->ply_status[1] = block->ply_status[0];
   block->list_end[0] = block->move_buffer;
   perft_total = 0;
-  PerftCount(block, 1, depth, game.wtm);
+  PerftCount(block, 1, int(depth), game.wtm);
   double seconds = double(clock() - start) / CLOCKS_PER_SEC;
   printf("total moves=%llu  time=%.2f\n", static_cast<unsigned long long>(perft_total), seconds);
   return kCommandDone;

@@ -10,29 +10,6 @@
 
 namespace {
 
-// What a refused FEN would otherwise overwrite.
-struct PositionSnapshot {
-  BoardPosition position;
-  PlyStatus status;
-  int32_t repetition_count[2];
-  int wtm;
-};
-
-PositionSnapshot TakeSnapshot(const SearchBlock* block) {
-  return {block->position, block->ply_status[0],
-          {block->repetition_count[0], block->repetition_count[1]}, game.wtm};
-}
-
-void RestoreSnapshot(SearchBlock* block, const PositionSnapshot& snapshot) {
-  block->position = snapshot.position;
-  block->ply_status[0] = snapshot.status;
-  block->repetition_count[0] = snapshot.repetition_count[0];
-  block->repetition_count[1] = snapshot.repetition_count[1];
-  game.wtm = snapshot.wtm;
-}
-
-// Sets the position from FEN fields. A refused FEN leaves the game as it
-// was: a typing mistake must not throw the current position away.
 // xboard writes the positions of some variants without the en-passant
 // field ("... w - 0 1"): a number where the square belongs is the move
 // clock, and the position has no en-passant square.
@@ -43,8 +20,9 @@ bool IsNumber(const char* text) {
   return true;
 }
 
+// Sets the position from FEN fields. A refused FEN leaves the game as it
+// was: a typing mistake must not throw the current position away.
 void SetPositionFromFields(SearchBlock* block, int field_count, char** fields) {
-  PositionSnapshot before = TakeSnapshot(block);
   const char* completed[8];
   if (field_count >= 4 && field_count < 8 && IsNumber(fields[3])) {
     for (int i = 0; i < 3; i++) completed[i] = fields[i];
@@ -53,11 +31,11 @@ void SetPositionFromFields(SearchBlock* block, int field_count, char** fields) {
     fields = const_cast<char**>(completed);
     field_count++;
   }
-  if (ParseFen(block, field_count, fields, 0) == kSetUpRefused) {
-    RestoreSnapshot(block, before);
-    LevelPrint(kPrintAlways, "position refused, the previous position is kept\n");
+  if (ParseFen(block, field_count, fields, 0, kRefusalKeepsPosition) == kSetUpRefused) {
+    RefusePositionForInterface();
     return;
   }
+  game.position_refused = 0;
   FinishPositionSetup(block, true);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/book.h"
 #include "engine/display.h"
 #include "engine/driver.h"
 #include "engine/hash_tables.h"
@@ -69,12 +70,7 @@ void PrintBoxRule() {
 
 // Books stay closed for the rest of the run, so that every answer is
 // searched.
-void CloseBooks() {
-  if (settings.book_bin_stream) fclose(settings.book_bin_stream);
-  if (settings.selection_book_stream) fclose(settings.selection_book_stream);
-  settings.book_bin_stream = nullptr;
-  settings.selection_book_stream = nullptr;
-}
+void CloseBooks() { CloseBookFiles(); }
 
 // Starts a new solution list.
 void ClearSolutions() {

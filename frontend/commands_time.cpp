@@ -11,6 +11,7 @@
 #include "engine/search_block.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
+#include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
@@ -25,7 +26,12 @@ int SetDepthLimit(const char* usage) {
     printf("%s", usage);
     return kCommandDone;
   }
-  clocks.depth_limit = TextToInt(input.tokens[1]);
+  int64_t depth;
+  if (!ReadWholeInteger(input.tokens[1], 0, kDepthLimitMax, &depth)) {
+    RefuseArgument("the depth", "a whole number from 0 (no limit) to 60", input.tokens[1]);
+    return kCommandDone;
+  }
+  clocks.depth_limit = int(depth);
   LevelPrint(kPrintGeneral, "search depth set to %d.\n", clocks.depth_limit);
   return kCommandDone;
 }
@@ -38,11 +44,12 @@ int CommandSt(SearchBlock*) {
     printf("usage:  st <time>\n");
     return kCommandDone;
   }
-  double centiseconds = atof(input.tokens[1]) * 100;
-  // Held to what a clock can hold; "nan" and negative texts give 0.
-  if (!(centiseconds > 0)) centiseconds = 0;
-  if (centiseconds > 2147483647.0) centiseconds = 2147483647.0;
-  clocks.fixed_move_time = int(centiseconds);
+  double seconds;
+  if (!ReadDecimal(input.tokens[1], 0, kClockSecondsMax, &seconds)) {
+    RefuseArgument("the time", "seconds from 0 (use the clock) to 10000000", input.tokens[1]);
+    return kCommandDone;
+  }
+  clocks.fixed_move_time = int(seconds * 100);
   LevelPrint(kPrintGeneral, "search time set to %.2f.\n", clocks.fixed_move_time / 100.0);
   return kCommandDone;
 }
@@ -108,11 +115,47 @@ void SetInterfaceClock(bool own, int centiseconds) {
   }
 }
 
+// A clock the interface sends, in centiseconds. One past its flag (an
+// interface that lets the game go on) has nothing left: it counts as 0.
+bool ReadInterfaceClock(const char* text, int* centiseconds) {
+  int64_t value;
+  if (!ReadWholeInteger(text, INT32_MIN, INT32_MAX, &value)) {
+    RefuseArgument("the clock", "a whole number of centiseconds", text);
+    return false;
+  }
+  *centiseconds = int(value > 0 ? value : 0);
+  return true;
+}
+
 // "time" at the console: t1 moves (or "sd"), t2 minutes, t3 moves (or
 // "sd"), t4 minutes, t5 seconds of increment.
+// Moves ("sd" where `sudden_death` allows it) and minutes of the console
+// "time" command, checked before anything changes.
+bool ConsoleTimeArgumentsUsable(int n, char** t) {
+  int64_t value;
+  for (int i = 1; i < n && i <= 5; i++) {
+    bool moves = i == 1 || i == 3;
+    if (moves && strcmp(t[i], "sd") == 0) continue;
+    if (moves && !ReadWholeInteger(t[i], 1, kControlMovesMax, &value)) {
+      RefuseArgument("the number of moves", "\"sd\" or a whole number from 1 to 1000", t[i]);
+      return false;
+    }
+    if ((i == 2 || i == 4) && !ReadWholeInteger(t[i], 0, kClockSecondsMax / 60, &value)) {
+      RefuseArgument("the time", "whole minutes from 0 to 166666", t[i]);
+      return false;
+    }
+    if (i == 5 && !ReadWholeInteger(t[i], 0, kIncrementSecondsMax, &value)) {
+      RefuseArgument("the increment", "whole seconds from 0 to 3600", t[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
 int ConsoleTimeControl() {
   int n = input.token_count;
   char** t = input.tokens;
+  if (!ConsoleTimeArgumentsUsable(n, t)) return kCommandDone;
   clocks.primary_control_moves = 60;
   clocks.primary_control_time = 180000;
   clocks.moves_to_control[0] = clocks.moves_to_control[1] = 60;
@@ -190,7 +233,9 @@ int CommandTime(SearchBlock*) {
     return ConsoleTimeControl();
   }
   if (input.token_count < 2) return kCommandDone;
-  SetInterfaceClock(true, TextToInt(input.tokens[1]));
+  int centiseconds;
+  if (!ReadInterfaceClock(input.tokens[1], &centiseconds)) return kCommandDone;
+  SetInterfaceClock(true, centiseconds);
   LogClock("Zabrel", clocks.time_left[InterfaceClockSide()]);
   return kCommandDone;
 }
@@ -203,7 +248,9 @@ int CommandOtime(SearchBlock*) {
     printf("usage:  otime <time(unit=.01 secs))>\n");
     return kCommandDone;
   }
-  SetInterfaceClock(false, TextToInt(input.tokens[1]));
+  int centiseconds;
+  if (!ReadInterfaceClock(input.tokens[1], &centiseconds)) return kCommandDone;
+  SetInterfaceClock(false, centiseconds);
   int program_side = InterfaceClockSide();
   int opponent_clock = clocks.time_left[Flip(program_side)];
   LogClock("opponent", opponent_clock);
@@ -224,15 +271,37 @@ int CommandLevel(SearchBlock* block) {
     printf("usage:  level <nmoves> <stime> <inc>\n");
     return kCommandDone;
   }
-  // Split at '/' too, the time "m:s" is one token; read it by hand.
+  // Every argument is checked before anything changes. The time "m:s" is
+  // one token (':' does not split); minutes may have a fraction.
+  int64_t moves;
+  if (!ReadWholeInteger(input.tokens[1], 0, kControlMovesMax, &moves)) {
+    RefuseArgument("the number of moves", "a whole number from 0 (the whole game) to 1000", input.tokens[1]);
+    return kCommandDone;
+  }
   const char* time_text = input.tokens[2];
-  double seconds = atof(time_text) * 60;
-  if (const char* colon = strchr(time_text, ':')) seconds += atof(colon + 1);
-  clocks.primary_control_moves = TextToInt(input.tokens[1]);
+  char minutes_text[kTokenSize];
+  snprintf(minutes_text, sizeof minutes_text, "%s", time_text);
+  char* colon = strchr(minutes_text, ':');
+  if (colon) *colon = 0;
+  double minutes = 0, extra_seconds = 0, increment = 0;
+  if (!ReadDecimal(minutes_text, 0, kClockSecondsMax / 60, &minutes) ||
+      (colon && !ReadDecimal(colon + 1, 0, 59.99, &extra_seconds))) {
+    RefuseArgument("the time", "minutes or minutes:seconds", time_text);
+    return kCommandDone;
+  }
+  if (!ReadDecimal(input.tokens[3], 0, kIncrementSecondsMax, &increment)) {
+    RefuseArgument("the increment", "seconds from 0 to 3600", input.tokens[3]);
+    return kCommandDone;
+  }
+  double seconds = minutes * 60 + extra_seconds;
+  if (seconds <= 0 && increment <= 0) {
+    RefuseArgument("the time", "more than 0 when there is no increment", time_text);
+    return kCommandDone;
+  }
+  clocks.primary_control_moves = int(moves);
   clocks.primary_control_time = ClampToInt(seconds * 100);
   clocks.time_left[0] = clocks.time_left[1] = clocks.primary_control_time;
-  clocks.increment = ClampToInt(atof(input.tokens[3]) * 100);
-  if (clocks.increment < 0) clocks.increment = 0;
+  clocks.increment = ClampToInt(increment * 100);
   if (clocks.primary_control_moves <= 0) {
     clocks.sudden_death_state = 1;
     clocks.primary_control_moves = 1000;
@@ -262,6 +331,17 @@ int CommandSettc(SearchBlock*) {
     printf("usage:  settc <wmoves> <wtime> <bmoves> <btime>\n");
     return kCommandDone;
   }
+  int64_t moves;
+  for (int i : {1, 3}) {
+    if (!ReadWholeInteger(input.tokens[i], 1, kControlMovesMax, &moves)) {
+      RefuseArgument("the number of moves", "a whole number from 1 to 1000", input.tokens[i]);
+      return kCommandDone;
+    }
+    if (!IsClockText(input.tokens[i + 1])) {
+      RefuseArgument("the time", "minutes or hours:minutes", input.tokens[i + 1]);
+      return kCommandDone;
+    }
+  }
   clocks.moves_to_control[kWhite] = TextToInt(input.tokens[1]);
   clocks.time_left[kWhite] = ClampToInt(int64_t(ClockTextToSeconds(input.tokens[2])) * 6000);
   clocks.moves_to_control[kBlack] = TextToInt(input.tokens[3]);
@@ -282,6 +362,13 @@ int CommandTimeleft(SearchBlock*) {
   if (input.token_count < 3) {
     printf("usage:  timeleft <wtime> <btime>\n");
     return kCommandDone;
+  }
+  int64_t seconds;
+  for (int i : {1, 2}) {
+    if (!ReadWholeInteger(input.tokens[i], 0, kClockSecondsMax, &seconds)) {
+      RefuseArgument("the time", "whole seconds from 0 to 10000000", input.tokens[i]);
+      return kCommandDone;
+    }
   }
   clocks.time_left[kWhite] = ClampToInt(int64_t(TextToInt(input.tokens[1])) * 100);
   clocks.time_left[kBlack] = ClampToInt(int64_t(TextToInt(input.tokens[2])) * 100);
@@ -311,7 +398,12 @@ int CommandSn(SearchBlock*) {
     printf("usage:  sn <nodes>\n");
     return kCommandDone;
   }
-  clocks.node_limit = TextToInt(input.tokens[1]);
+  int64_t nodes;
+  if (!ReadWholeInteger(input.tokens[1], 0, INT32_MAX, &nodes)) {
+    RefuseArgument("the number of nodes", "a whole number from 0 (no limit) to 2147483647", input.tokens[1]);
+    return kCommandDone;
+  }
+  clocks.node_limit = int(nodes);
   LevelPrint(kPrintGeneral, "search nodes set to %d.\n", clocks.node_limit);
   settings.ponder = 0;
   return kCommandDone;
@@ -320,6 +412,10 @@ int CommandSn(SearchBlock*) {
 int CommandOperator(SearchBlock*) {
   if (input.token_count < 2) {
     printf("usage:  operator <seconds>\n");
+    return kCommandDone;
+  }
+  if (!IsClockText(input.tokens[1])) {
+    RefuseArgument("the reserve", "seconds or minutes:seconds", input.tokens[1]);
     return kCommandDone;
   }
   clocks.operator_reserve = ClampToInt(int64_t(ClockTextToSeconds(input.tokens[1])) * 100);

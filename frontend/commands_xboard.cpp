@@ -11,6 +11,7 @@
 
 #include "book/book.h"
 #include "book/learn.h"
+#include "engine/position.h"
 #include "engine/print.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
@@ -186,7 +187,13 @@ int CommandProtover(SearchBlock*) {
 }
 
 int CommandRejected(SearchBlock*) {
+  if (input.token_count < 2) return kCommandDone;
   LevelPrint(kPrintAlways, "ERROR.  feature %s rejected by xboard\n", input.tokens[1]);
+  // The interface shows no line it does not know; this it shows the user.
+  if (settings.xboard_mode) {
+    printf("tellusererror feature %s rejected by xboard\n", input.tokens[1]);
+    fflush(stdout);
+  }
   return kCommandDone;
 }
 
@@ -236,7 +243,8 @@ int CommandComputer(SearchBlock*) {
   settings.accept_draws = 1;
   settings.book_width = 1;
   clocks.usage_percent = 0;
-  settings.selection_book_stream = book_files.bookc_bin ? book_files.bookc_bin : book_files.books_bin;
+  settings.selection_book_stream =
+      book_files.bookc_bin_stream ? book_files.bookc_bin_stream : book_files.books_bin_stream;
   return kCommandDone;
 }
 
@@ -367,12 +375,20 @@ int CommandPlayother(SearchBlock*) {
   return kCommandDone;
 }
 
-// "variant <name>": the program knows normal chess only. The interface
-// sends the word right after "new", while the opponent may be to move, so
-// it starts no search; "go" does that when the interface wants it.
-int CommandVariant(SearchBlock*) {
+// "variant <name>": normal chess, or "nocastle", normal chess in which
+// neither side may castle. The interface sends the word right after "new",
+// while the opponent may be to move, so it starts no search; "go" does that
+// when the interface wants it.
+int CommandVariant(SearchBlock* block) {
   printf("command=[%s]\n", input.command_buffer);
   fflush(stdout);
+  if (input.token_count < 2) return kCommandDone;
+  game.castling_forbidden = strcmp(input.tokens[1], "nocastle") == 0;
+  // Take-backs and set-ups drop the rights again while the flag is set.
+  if (game.castling_forbidden) {
+    block->ply_status[0].castle_rights[0] = block->ply_status[0].castle_rights[1] = 0;
+    RebuildDerivedState(block);
+  }
   return kCommandDone;
 }
 
@@ -382,8 +398,8 @@ int CommandBk(SearchBlock*) {
   return settings.xboard_mode ? kCommandDone : kCommandNotCommand;
 }
 
-int CommandHint(SearchBlock*) {
-  if (game.hint_text[0]) {
+int CommandHint(SearchBlock* block) {
+  if (game.hint_text[0] && game.hint_position_key == block->position.hash_key) {
     printf("Hint: %s\n", game.hint_text);
     fflush(stdout);
   }
@@ -434,6 +450,7 @@ int CommandDraw(SearchBlock*) {
     if (game_flow.draw_offered) {
       LevelPrint(kPrintAlways, "1/2-1/2 {Draw agreed}\n");
       CopyText(game.game_result_text, kTextSize, "1/2-1/2");
+      game.game_over = 1;
     }
     return kCommandDone;
   }
@@ -472,6 +489,8 @@ int CommandResult(SearchBlock*) {
     CopyText(game.game_result_text, kTextSize, "1/2-1/2");
     game.result_for_learning = 1;
   } else {
+    // An unfinished game ("*") teaches nothing, now or when it is left.
+    if (strcmp(result, "*") == 0) settings.book_learning = 0;
     return kCommandDone;
   }
   RecordResultInBook();

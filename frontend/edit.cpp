@@ -66,17 +66,14 @@ void InferCastlingRights(SearchBlock* block) {
 }
 
 // Rebuilds the position from the edited board; an impossible one gives way
-// to the normal initial position.
-void FinishEditing(SearchBlock* block) {
+// to the position held before the editing, so that the game goes on.
+bool FinishEditing(SearchBlock* block, const PositionSnapshot& before) {
   InferCastlingRights(block);
   RebuildDerivedState(block);
   if (CheckPositionLegality(block)) {
-    // The message promises the normal initial position, not the start
-    // position of an earlier set-up.
-    game.start_fen[0] = 0;
-    ResetToStartPosition(block);
-    LevelPrint(kPrintAlways, "Illegal position, using normal initial chess position\n");
-    return;
+    RestorePositionSnapshot(block, before);
+    LevelPrint(kPrintAlways, "Illegal position, the previous position is kept\n");
+    return false;
   }
   if (log_files.log_stream) PrintBoard(log_files.log_stream, &block->position);
   game.move_number = 1;
@@ -84,6 +81,7 @@ void FinishEditing(SearchBlock* block) {
   block->ply_status[0].halfmove_clock = 0;
   block->ply_status[1] = block->ply_status[0];
   search.own_moves_since_book = 0;
+  return true;
 }
 
 // Puts a man of `kind` (0 empties) for `side` on the square named by
@@ -99,7 +97,8 @@ void PlaceMan(SearchBlock* block, const char* token, const char* square_text, in
 
 }  // namespace
 
-void CommandEdit(SearchBlock* block) {
+bool CommandEdit(SearchBlock* block) {
+  const PositionSnapshot before = TakePositionSnapshot(block);
   int side = kWhite;
   char line[kInputBufferSize];
   for (;;) {
@@ -134,5 +133,5 @@ void CommandEdit(SearchBlock* block) {
       printf("unrecognized piece %s\n", token);
     }
   }
-  FinishEditing(block);
+  return FinishEditing(block, before);
 }

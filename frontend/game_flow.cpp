@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/book.h"
 #include "book/learn.h"
 #include "engine/hash_tables.h"
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "engine/threads.h"
+#include "engine/timecontrol.h"
 #include "frontend/logfiles.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
@@ -102,7 +104,7 @@ int TrackResignAndDrawScores(SearchBlock* block, int value) {
     }
   }
   if (decision == kResign) {
-    game.result_for_learning = game_flow.own_side ? -300 : 300;
+    game.result_for_learning = -300;  // the program lost, whichever side it played
     RecordResultInBook();
     if (settings.xboard_mode) LevelPrint(kPrintAlways, "resign\n");
     SoundAlarm();
@@ -146,6 +148,8 @@ int JudgeDrawOffer(int value) {
   return 1;
 }
 
+void StartOpponentClock() { game_flow.wait_begin_time = WallClockCentiseconds(); }
+
 void UpdateClocksAfterMove(int time_used, int side) {
   if (time_used > clocks.time_left[side]) time_used = clocks.time_left[side];
   if (time_used < 0) time_used = 0;
@@ -176,8 +180,10 @@ void ResetForNextGame(int at_startup) {
   }
   SearchBlock* root = RootBlock();
   // Step 1: the finished game's result goes to the book.
+  // The last search value (the program's view) stands in for the result
+  // unless the game has already learned a value.
   if (settings.book_learning && search.own_moves_since_book) {
-    game.result_for_learning = game_flow.own_side ? game_flow.last_search_value : -game_flow.last_search_value;
+    if (!game.result_for_learning) game.result_for_learning = game_flow.last_search_value;
     RecordResultInBook();
   }
   if (settings.xboard_mode) {
@@ -187,8 +193,12 @@ void ResetForNextGame(int at_startup) {
   }
   // Step 2: the game state and the position.
   game.game_over = 0;
+  game.position_refused = 0;
+  game.castling_forbidden = 0;
+  game.record_move_offset = 0;
   search.own_moves_since_book = 0;
   game.result_for_learning = 0;
+  ClearPlayedBookMoves();
   game.ponder_move = 0;
   game_flow.last_search_value = 0;
   game_flow.ponder_result = 0;
@@ -202,6 +212,7 @@ void ResetForNextGame(int at_startup) {
   // Step 3: sides and clocks.
   game.force_mode = 0;
   settings.playing_computer = 0;
+  settings.selection_book_stream = book_files.books_bin_stream;
   search.draw_score_by_side[0] = search.draw_score_by_side[1] = 0;
   game.wtm = 1;
   game.move_number = 1;
@@ -233,4 +244,5 @@ void ResetForNextGame(int at_startup) {
   search.predicted_count = 0;
   search.best_move_depth = 0;
   search.pv_text[0] = 0;
+  StartOpponentClock();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/search_block.h"
+#include "engine/tt.h"
 
 // Game state that the main loop keeps between its iterations. Commands read
 // some of it ("resign", "end" and "quit" look at own_side and
@@ -29,7 +30,7 @@ struct GameFlow {
 extern GameFlow game_flow;
 
 // Score thresholds of the program's view.
-constexpr int kMateThreshold = 32468;     // larger magnitudes are mates
+// kMateThreshold (larger magnitudes are mates) comes with the tables.
 constexpr int kMatesAtOnce = 32766;       // the move found mates
 constexpr int kIsMated = -32767;          // the side to move is mated
 constexpr int kClaimMateCeiling = 31744;  // no fifty-move claim while mating
@@ -46,6 +47,9 @@ int TrackResignAndDrawScores(SearchBlock* block, int value);
 // The opponent's draw offer, judged by the program's search value before
 // its move (the program is to move). Returns 1 when accepted.
 int JudgeDrawOffer(int value);
+// The opponent's clock runs from now: a new game or position starts, so
+// nothing before it is charged to the next move.
+void StartOpponentClock();
 // Charges `time_used` centiseconds to the clock of `side`.
 void UpdateClocksAfterMove(int time_used, int side);
 // Records the per-game settings (at start-up) or starts the next game.

@@ -43,6 +43,20 @@ bool IsShortWritableLog(int n) {
   return short_log;
 }
 
+// Whether game file `n` is missing or records no move (at most "pass"
+// words): only then may its number be taken again.
+bool GameFileHoldsNoMoves(int n) {
+  char name[256];
+  FileName(name, sizeof name, "game", n);
+  FILE* file = fopen(name, "r");
+  if (!file) return errno == ENOENT;
+  bool no_moves = true;
+  char word[16];
+  while (no_moves && fscanf(file, "%15s", word) == 1) no_moves = strcmp(word, "pass") == 0;
+  fclose(file);
+  return no_moves;
+}
+
 // The number to use and whether it takes over an earlier short log.
 int PickNumber(bool* reused) {
   *reused = false;
@@ -57,7 +71,7 @@ int PickNumber(bool* reused) {
   int n = 1;
   while (n < kNumberLimit && NumberInUse(n)) n++;
   int result = n;
-  if (n > 1 && FileExists("log", n - 1) && IsShortWritableLog(n - 1)) {
+  if (n > 1 && FileExists("log", n - 1) && IsShortWritableLog(n - 1) && GameFileHoldsNoMoves(n - 1)) {
     result = n - 1;
     *reused = true;
   }
@@ -73,6 +87,7 @@ int PickLogNumber() {
 }
 
 void OpenLogAndGameFiles() {
+  int open_error = 0;
   for (;;) {
     bool reused;
     int n = PickNumber(&reused);
@@ -83,6 +98,7 @@ void OpenLogAndGameFiles() {
     log_files.log_stream = fopen(log_files.log_file_name, reused ? "w" : "wx");
     bool log_taken = !log_files.log_stream && errno == EEXIST;
     log_files.game_file = fopen(log_files.game_file_name, reused ? "w+" : "w+x");
+    open_error = errno;
     bool game_taken = !log_files.game_file && errno == EEXIST;
     if ((log_taken || game_taken) && n + 1 < kNumberLimit) {
       if (log_files.log_stream) {
@@ -100,7 +116,10 @@ void OpenLogAndGameFiles() {
     break;
   }
   if (!log_files.game_file) {
-    printf("ERROR, unable to open game history file, exiting\n");
+    // The path and the reason: a log directory that is not there or not
+    // writable is the usual cause, and the user must see which one it is.
+    printf("ERROR, unable to open game history file %s (%s), exiting\n", log_files.game_file_name,
+           strerror(open_error));
     fflush(stdout);
     ExitProgram(1);
   }
@@ -132,7 +151,21 @@ int ReadGameRecord(int index, char* word) {
   return sscanf(record, "%15s", word) == 1;
 }
 
-int NextGameRecordIndex() { return 2 * game.move_number - game.wtm - 1; }
+int NextGameRecordIndex() { return 2 * (game.move_number - game.record_move_offset) - game.wtm - 1; }
+
+void SetShownMoveNumber(int number) {
+  if (number < 1) number = 1;
+  if (number > kMoveNumberMax) number = kMoveNumberMax;
+  game.record_move_offset += number - game.move_number;
+  game.move_number = number;
+}
+
+bool GameHasMovesToTakeBack() {
+  int next = NextGameRecordIndex();
+  char word[16];
+  if (next <= 0) return false;
+  return !(next == 1 && ReadGameRecord(0, word) && strcmp(word, "pass") == 0);
+}
 
 void SwitchSideWithPass() {
   int k = NextGameRecordIndex();

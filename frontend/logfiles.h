@@ -1,7 +1,8 @@
 // The numbered log and game files of each game. The game file holds one
 // 10-byte record per half-move: the SAN text right-aligned in 9 columns and
 // a newline, or "pass". Record index of a move: 2 x move_number - wtm - 1,
-// taken before the move is made.
+// taken before the move is made, with the move number counted from the
+// game's start.
 #pragma once
 
 #include <cstdio>
@@ -21,7 +22,7 @@ constexpr int kGameRecordSize = 10;
 // The number of the next log and game file pair. A number is handed out
 // only when neither of its files exists, except that a short log (under
 // 1300 bytes) left by an earlier run under the last number in use is taken
-// again with its game file.
+// again with its game file, when that game file records no move.
 int PickLogNumber();
 // Opens the log ("w") and game ("w+") files of the next number in the log
 // directory; an unopenable game file is fatal.
@@ -35,5 +36,13 @@ void WriteGameRecord(int index, const char* text);
 int ReadGameRecord(int index, char* word);
 // The side to move gives up its turn, or takes back a pass just recorded.
 void SwitchSideWithPass();
-// Records the index of the move the side to move makes next.
+// The record index of the move the side to move makes next, which is also
+// the number of records the current game holds. The index counts from the
+// game's start even when "mn" has changed the move number shown.
 int NextGameRecordIndex();
+// Shows `number` (held to 1 .. kMoveNumberMax) as the current move number;
+// the game file's records keep their places.
+void SetShownMoveNumber(int number);
+// Whether the game holds a half-move that can be taken back: a record other
+// than the "pass" that starts a game with black to move.
+bool GameHasMovesToTakeBack();

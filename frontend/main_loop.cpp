@@ -22,6 +22,7 @@
 #include "frontend/ponder.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
+#include "frontend/xboard_replies.h"
 
 namespace {
 
@@ -35,6 +36,14 @@ enum class Entry {
 const char* SideName(int wtm) { return wtm ? "White" : "Black"; }
 
 void RunLine(const char* line) { InterpretLine(RootBlock(), line); }
+
+// Under an interface whose position was refused no move is made: the
+// program would play on a board the interface does not show.
+bool RefuseMoveAfterRefusedPosition(const char* move_text) {
+  if (!game.position_refused) return false;
+  LevelPrint(kPrintAlways, "Illegal move (no legal position set): %s\n", move_text);
+  return true;
+}
 
 // Flips the side to move after a move at the root.
 void AdvanceSideToMove() {
@@ -51,20 +60,27 @@ int RepetitionsOfCurrentPosition(SearchBlock* root, int side) {
   return count;
 }
 
+// A result line sent to the interface ends the game: the program makes no
+// move after it until a new game or position.
+void AnnounceResult(const char* line) {
+  LevelPrint(kPrintAlways, "%s", line);
+  game.game_over = 1;
+}
+
 void ClaimInsufficientMaterial(SearchBlock* root, const char* after) {
   if (DrawByMaterialTest(root, game_flow.last_search_value) != 2) return;
   LevelPrint(kPrintGeneral, "I claim a draw due to insufficient material%s.\n", after);
-  if (settings.xboard_mode) LevelPrint(kPrintAlways, "1/2-1/2 {Insufficient material}\n");
+  if (settings.xboard_mode) AnnounceResult("1/2-1/2 {Insufficient material}\n");
 }
 
 void ClaimAfterOpponentMove(SearchBlock* root) {
   int claim = DrawClaimTest(root, game.wtm);
   if (claim == 1) {
     LevelPrint(kPrintGeneral, "I claim a draw by 3-fold repetition.\n");
-    if (settings.xboard_mode) LevelPrint(kPrintAlways, "1/2-1/2 {Drawn by 3-fold repetition}\n");
+    if (settings.xboard_mode) AnnounceResult("1/2-1/2 {Drawn by 3-fold repetition}\n");
   } else if (claim == 2) {
     LevelPrint(kPrintGeneral, "I claim a draw by the 50 move rule.\n");
-    if (settings.xboard_mode) LevelPrint(kPrintAlways, "1/2-1/2 {Drawn by 50-move rule}\n");
+    if (settings.xboard_mode) AnnounceResult("1/2-1/2 {Drawn by 50-move rule}\n");
   }
   // A kept ponder search cannot know that the game is drawn now.
   if (claim) game_flow.ponder_search_value = search.draw_score_by_side[game.wtm];
@@ -74,10 +90,10 @@ void ClaimAfterOpponentMove(SearchBlock* root) {
 void ClaimAfterOwnMove(SearchBlock* root) {
   if (root->ply_status[0].halfmove_clock >= 100 && game_flow.last_search_value < kClaimMateCeiling) {
     LevelPrint(kPrintGeneral, "I claim a draw by the 50 move rule after my move.\n");
-    if (settings.xboard_mode) LevelPrint(kPrintAlways, "1/2-1/2 {Drawn by 50-move rule}\n");
+    if (settings.xboard_mode) AnnounceResult("1/2-1/2 {Drawn by 50-move rule}\n");
   } else if (RepetitionsOfCurrentPosition(root, game.wtm) == 2) {
     LevelPrint(kPrintGeneral, "I claim a draw by 3-fold repetition after my move.\n");
-    if (settings.xboard_mode) LevelPrint(kPrintAlways, "1/2-1/2 {Drawn by 3-fold repetition}\n");
+    if (settings.xboard_mode) AnnounceResult("1/2-1/2 {Drawn by 3-fold repetition}\n");
   }
   ClaimInsufficientMaterial(root, " after my move");
 }
@@ -123,6 +139,30 @@ void AnnounceMateDistance(SearchBlock* root, int value) {
   ServerAnnounce(1, game.wtm, 0, 0, n, root->node_count.load(), 0, " ");
 }
 
+// What identifies the game's position: the men, the side to move and the
+// irreversible state.
+struct PositionMark {
+  uint64_t key;
+  int8_t board[64];
+  PlyStatus status;
+  int wtm;
+};
+
+PositionMark MarkPosition(const SearchBlock* root) {
+  PositionMark mark;
+  mark.key = root->position.hash_key;
+  std::memcpy(mark.board, root->position.board, sizeof mark.board);
+  mark.status = root->ply_status[0];
+  mark.wtm = game.wtm;
+  return mark;
+}
+
+bool SamePosition(const PositionMark& a, const PositionMark& b) {
+  return a.key == b.key && a.wtm == b.wtm && !std::memcmp(a.board, b.board, sizeof a.board) &&
+         a.status.ep_square == b.status.ep_square && a.status.castle_rights[0] == b.status.castle_rights[0] &&
+         a.status.castle_rights[1] == b.status.castle_rights[1];
+}
+
 // The next move to ponder on: the second move of the line, when it is
 // legal in the new position; the line then starts from the move after it.
 void KeepPonderMove(SearchBlock* root) {
@@ -130,6 +170,9 @@ void KeepPonderMove(SearchBlock* root) {
   PackedMove reply = line.pathl > 2 ? line.moves[2] : 0;
   if (reply && IsLegalRootMove(root, 0, game.wtm, reply)) {
     game.ponder_move = reply;
+    // The reply the program expects is the hint it offers.
+    snprintf(game.hint_text, sizeof game.hint_text, "%s", MoveToSan(root, reply, 0, game.wtm));
+    game.hint_position_key = root->position.hash_key;
     for (int i = 1; i < line.pathl - 2; i++) line.moves[i] = line.moves[i + 2];
     line.pathl = line.pathl > 2 ? uint8_t(line.pathl - 2) : 0;
     line.found_depth = uint8_t(line.found_depth - 2);
@@ -176,7 +219,7 @@ void PlayOwnMove(SearchBlock* root, int value) {
     if (settings.xboard_mode) printf("move %s\n", san);
     fflush(stdout);
     if (value == kMatesAtOnce) {
-      LevelPrint(kPrintAlways, game.wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+      AnnounceResult(game.wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
       snprintf(game.game_result_text, sizeof game.game_result_text, "%s", game.wtm ? "1-0" : "0-1");
     }
     int used = search.own_clock_end_time - search.own_clock_begin_time;
@@ -197,7 +240,7 @@ void PlayOwnMove(SearchBlock* root, int value) {
     ClaimAfterOwnMove(root);
     if (clocks.time_target > 300 && log_files.log_stream) PrintBoard(log_files.log_stream, &root->position);
     KeepPonderMove(root);
-    if (MateOrStalemateTest(game.wtm) == 1) LevelPrint(kPrintAlways, "1/2-1/2 {stalemate}\n");
+    if (MateOrStalemateTest(game.wtm) == 1) AnnounceResult("1/2-1/2 {stalemate}\n");
   }
   if (search.move_from_book) {
     search.own_moves_since_book = 0;
@@ -309,8 +352,12 @@ void MainLoop() {
       game_flow.opponent_move_time = WallClockCentiseconds();
       // Only a line typed at standard input may run a shell escape.
       input.command_from_stdin = input.last_line_from_stdin;
+      const PositionMark before = MarkPosition(root);
       int result = InterpretCommand(root);
       if (result != kCommandNotCommand) game_flow.search_interrupt = 0;
+      // A kept ponder search answers a position that a command ("setboard",
+      // "undo", "flip", "edit", ...) may have replaced.
+      if (result == kCommandDone && !SamePosition(before, MarkPosition(root))) result = kCommandDropPonder;
       if (result == kCommandDropPonder) {
         game_flow.ponder_result = 0;
         entry = Entry::kAfterDrop;
@@ -325,6 +372,14 @@ void MainLoop() {
         own_search_now = true;
       } else {
         input.token_count = SplitIntoTokens(input.command_buffer, input.tokens, kMoveDelimiters);
+        if (input.token_count > 0 && AnswerUnknownCommand(input.tokens[0])) {
+          entry = Entry::kAfterCommand;
+          continue;
+        }
+        if (input.token_count > 0 && RefuseMoveAfterRefusedPosition(input.tokens[0])) {
+          entry = Entry::kAfterCommand;
+          continue;
+        }
         if (input.token_count > 0) opponent_move = ParseMoveText(root, input.tokens[0], 0, game.wtm, 0, 0);
         if (!opponent_move) {
           entry = Entry::kAfterCommand;
@@ -340,8 +395,10 @@ void MainLoop() {
       AuditPosition(root, 0, 0, "Main(1)");
     }
 
-    // Step 9: the program's search.
-    if (game.force_mode) {
+    // Step 9: the program's search. A finished game gets no more moves.
+    if (game.game_over && own_search_now)
+      LevelPrint(kPrintGeneral, "the game is over: no move until a new game or position.\n");
+    if (game.force_mode || game.game_over) {
       entry = Entry::kAfterMove;
       continue;
     }
@@ -382,7 +439,15 @@ void MainLoop() {
     // Step 10: the program's move.
     if (game.draw_offer_pending) {
       game.draw_offer_pending = 0;
-      JudgeDrawOffer(value);
+      if (JudgeDrawOffer(value)) {
+        // The draw is agreed: the game ends without the program's move.
+        game.game_over = 1;
+        modes.own_search_active = 0;
+        game_flow.last_search_value = value;
+        game_flow.ponder_result = 0;
+        entry = Entry::kAfterMove;
+        continue;
+      }
     }
     PlayOwnMove(root, value);
     game_flow.ponder_result = 0;

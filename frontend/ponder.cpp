@@ -1,5 +1,141 @@
-// Pondering placeholder: until pondering is built there is never anything
-// to ponder, and the main loop goes straight to reading.
+// Pondering: while the opponent thinks, the program guesses the reply,
+// plays it on the root block and searches its own answer. The input polling
+// of the search recognises the opponent's real move: the predicted one
+// turns the ponder search into the program's own search.
 #include "frontend/ponder.h"
 
-int PonderOpponentMove(int) { return 0; }
+#include <cstdio>
+#include <cstring>
+
+#include "engine/driver.h"
+#include "engine/makemove.h"
+#include "engine/movegen.h"
+#include "engine/movetext.h"
+#include "engine/print.h"
+#include "engine/attacks.h"
+#include "engine/search_state.h"
+#include "engine/threads.h"
+#include "engine/timecontrol.h"
+#include "engine/tt.h"
+#include "frontend/game_flow.h"
+#include "frontend/search_input.h"
+#include "frontend/settings.h"
+
+namespace {
+
+constexpr int kShortestPonderTime = 20;  // centiseconds of a useful search for a move
+// A probe depth beyond every stored draft: only the entry's move is taken.
+constexpr int kMoveOnlyDepth = 1 << 20;
+
+void ReportIllegal(int source, PackedMove move, bool with_line) {
+  LevelPrint(kPrintAlways, "ERROR.  ponder_move is illegal (%d).\n", source);
+  if (with_line) LevelPrint(kPrintAlways, "ERROR.  PV pathl=%d\n", search.best_line.pathl);
+  if (source != 3) LevelPrint(kPrintAlways, "ERROR.  move=%d  %x\n", int(move), unsigned(move));
+}
+
+// Step 5: a short search for the opponent's best move.
+PackedMove SearchForPonderMove(SearchBlock* root, int wtm) {
+  TimeAllocate(root, kSearchFindPonderMove);
+  if (clocks.time_target < kShortestPonderTime) return 0;
+  search.finding_ponder_move = 1;
+  root->ply_status[1] = root->ply_status[0];
+  LevelPrint(kPrintGeneral, "              puzzling over a move to ponder.\n");
+  search.best_line.pathl = 0;
+  search.best_line.found_depth = 0;
+  std::memset(root->killer_moves, 0, sizeof root->killer_moves);
+  SearchDriver(wtm, kSearchFindPonderMove, 0);
+  std::memset(root->killer_moves, 0, sizeof root->killer_moves);
+  search.finding_ponder_move = 0;
+  const PvRecord& line = root->pv[0];
+  if (line.pathl < 2 || !line.moves[1]) return 0;
+  const PackedMove move = line.moves[1];
+  // The line after the predicted move is the program's, for its search.
+  for (int i = 1; i + 1 < line.pathl && i + 1 < kPlyArray; i++) search.best_line.moves[i] = line.moves[i + 1];
+  search.best_line.pathl = uint8_t(line.pathl - 1);
+  search.best_line.found_depth = 0;
+  if (!IsLegalRootMove(root, 0, wtm, move)) {
+    ReportIllegal(3, move, true);
+    return 0;
+  }
+  return move;
+}
+
+// Step 7: the opponent's legal moves, for the move parser while pondering.
+void ListOpponentMoves(SearchBlock* root, int wtm) {
+  PackedMove moves[kMaxMovesPerPosition];
+  PackedMove* end = ListCaptures(root, 0, wtm, moves);
+  end = ListQuietMoves(root, 0, wtm, end);
+  scratch_move_count = 0;
+  for (PackedMove* m = moves; m < end && scratch_move_count < kScratchMoveSize; m++) {
+    PlayMoveAtPly(root, 0, *m, wtm);
+    const bool legal = !SquareUnderFire(&root->position, root->position.king_square[wtm], Flip(wtm));
+    TakeBackMove(root, 0, *m, wtm);
+    scratch_moves[scratch_move_count++] = legal ? *m : 0;
+  }
+}
+
+}  // namespace
+
+int PonderOpponentMove(int wtm) {
+  SearchBlock* root = RootBlock();
+  // Step 1. Input that the search cannot look at (piped console input, an
+  // "input" file, batch mode) could never end a ponder search.
+  if (!settings.ponder || game.force_mode || game.game_over || !InputCanStopSearch() || InputPending()) return 0;
+  // Step 2.
+  const int move_number = game.move_number;
+  snprintf(game.hint_text, sizeof game.hint_text, "none");
+  // Step 3: the move kept from the last search.
+  if (game.ponder_move && !IsLegalRootMove(root, 0, wtm, game.ponder_move)) {
+    ReportIllegal(1, game.ponder_move, true);
+    game.ponder_move = 0;
+  }
+  // Step 4: the transposition table's move.
+  if (!game.ponder_move) {
+    int value = 0;
+    ProbeTransposition(root, 0, kMoveOnlyDepth, wtm, -999999, 999999, &value);
+    const PackedMove move = root->tt_move[0];
+    if (move && !IsLegalRootMove(root, 0, wtm, move)) {
+      ReportIllegal(2, move, false);
+    } else {
+      game.ponder_move = move;
+    }
+  }
+  // Step 5: a short search.
+  if (!game.ponder_move) game.ponder_move = SearchForPonderMove(root, wtm);
+  if (!game.ponder_move) return 0;
+  // Step 6.
+  const PackedMove move = game.ponder_move;
+  const char* san = MoveToSan(root, move, 0, wtm);
+  LevelPrint(kPrintGeneral, wtm ? "White(%d): %s [pondering]\n" : "Black(%d): %s [pondering]\n", move_number, san);
+  snprintf(game.hint_text, sizeof game.hint_text, "%s", san);
+  if (settings.post_mode) {
+    printf("Hint: %s\n", san);
+    fflush(stdout);
+  }
+  // Step 7.
+  ListOpponentMoves(root, wtm);
+  // Step 8.
+  PlayMoveAtPly(root, 0, move, wtm);
+  const PackedMove last_move = search.last_move;
+  search.last_move = move;
+  if (settings.kibitz_level) snprintf(search.pv_text, sizeof search.pv_text, "n/a");
+  modes.own_search_active = 0;
+  modes.pondering = 1;
+  if (!wtm) game.move_number++;
+  // Step 9.
+  game_flow.search_interrupt = 0;
+  game_flow.ponder_search_value = SearchDriver(Flip(wtm), kSearchNormal, 0);
+  // Step 10.
+  game.move_number = move_number;
+  search.last_move = last_move;
+  modes.pondering = 0;
+  modes.own_search_active = 0;
+  TakeBackMove(root, 0, move, wtm);
+  // Step 11. The result carries the interruption; the program's own search
+  // that follows starts without it.
+  const int interrupt = game_flow.search_interrupt;
+  game_flow.search_interrupt = 0;
+  if (interrupt == 1) return 1;
+  if (interrupt == 2) return 3;
+  return 2;
+}

@@ -10,13 +10,16 @@
 #include "engine/movetext.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/split.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
+#include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
 #include "frontend/settings.h"
+#include "frontend/xboard_replies.h"
 
 namespace {
 
@@ -52,7 +55,7 @@ void StopForLine() {
 }
 
 // The status line: elapsed time, nodes and progress through the root list.
-void PrintStatus() {
+void PrintStatus(int ply) {
   SearchBlock* root = RootBlock();
   int elapsed = WallClockCentiseconds() - search.search_begin_time;
   if (settings.xboard_mode) {
@@ -65,6 +68,7 @@ void PrintStatus() {
     search.best_move_time = WallClockCentiseconds();
     printf("time:%s ", FormatCentiseconds(unsigned(elapsed > 0 ? elapsed : 0)));
     printf("nodes:%llu\n", static_cast<unsigned long long>(root->node_count.load()));
+    PrintSplitTree(root, 1, 0, ply);
   }
   fflush(stdout);
 }
@@ -76,13 +80,14 @@ bool OpponentMoveWhilePondering() {
   SearchBlock* root = RootBlock();
   input.token_count = SplitIntoTokens(input.command_buffer, input.tokens, kMoveDelimiters);
   const char* token = input.tokens[0];
-  PackedMove move = ParseMoveText(root, token, 0, Flip(game.program_side), 1, 1);
+  const bool unknown = settings.xboard_mode && !LooksLikeMoveText(token);
+  PackedMove move = unknown ? 0 : ParseMoveText(root, token, 0, Flip(game.program_side), 1, 1);
   if (!move) {
     if (!strcmp(token, "go") || !strcmp(token, "move") || !strcmp(token, "SP")) {
       search.stop_search_now = 1;
       return true;
     }
-    LevelPrint(kPrintAlways, "Illegal move: %s\n", token);
+    if (!AnswerUnknownCommand(token)) LevelPrint(kPrintAlways, "Illegal move: %s\n", token);
     return false;
   }
   if (move != game.ponder_move) {
@@ -99,23 +104,26 @@ bool OpponentMoveWhilePondering() {
 }
 
 // One line; returns true when the handling ends.
-bool HandleLine() {
+bool HandleLine(int ply) {
   input.token_count = SplitIntoTokens(input.command_buffer, input.tokens, kMoveDelimiters);
   if (input.token_count == 0) {
     LevelPrint(kPrintGeneral, "ok.\n");
     return true;
   }
   const char* first = input.tokens[0];
-  if (strcmp(first, ".") != 0)
-    LevelPrint(kPrintGeneral, game.program_side == 0 ? "White(%d): %s\n" : "Black(%d): %s\n",
-               GameMoveNumber(), input.command_buffer);
+  // The line is labelled with the side that types it: the opponent of the
+  // program's search, or in analysis the side to move of the position.
+  if (strcmp(first, ".") != 0) {
+    const int typing_side = modes.analyzing ? game.wtm : Flip(game.program_side);
+    LevelPrint(kPrintGeneral, typing_side ? "White(%d): %s\n" : "Black(%d): %s\n",
+               modes.analyzing ? game.move_number : GameMoveNumber(), input.command_buffer);
+  }
   if (!strcmp(first, ".")) {
-    PrintStatus();
+    PrintStatus(ply);
     return settings.xboard_mode != 0;
   }
   if (!strcmp(first, "mn") && input.token_count > 1) {
-    game.move_number = atoi(input.tokens[1]);
-    LevelPrint(kPrintGeneral, "move number set to %d\n", game.move_number);
+    SetMoveNumberFromText(input.tokens[1]);
     return false;
   }
   if (!strcmp(first, "?")) {
@@ -151,7 +159,8 @@ bool HandleLine() {
   if (result == kCommandSearch) return false;
   if (!modes.pondering) {
     input.token_count = SplitIntoTokens(input.command_buffer, input.tokens, kMoveDelimiters);
-    LevelPrint(kPrintAlways, "unrecognized/illegal command: %s\n", input.tokens[0]);
+    if (!AnswerUnknownCommand(input.tokens[0]))
+      LevelPrint(kPrintAlways, "unrecognized/illegal command: %s\n", input.tokens[0]);
     return false;
   }
   return OpponentMoveWhilePondering();
@@ -160,6 +169,10 @@ bool HandleLine() {
 }  // namespace
 
 bool StandardInputEnded() { return input_ended; }
+
+int InputCanStopSearch() {
+  return ReadingStandardInput() && (settings.xboard_mode || isatty(0)) && !settings.batch_on && !input_ended;
+}
 
 int InputPending() {
   if (!ReadingStandardInput()) return 0;
@@ -176,7 +189,7 @@ int InputPending() {
   return select(1, &readable, nullptr, nullptr, &no_wait) > 0;
 }
 
-void HandleInputWhileSearching(int) {
+void HandleInputWhileSearching(int ply) {
   if (search.finding_ponder_move) {
     search.stop_search_now = 1;
     return;
@@ -191,7 +204,7 @@ void HandleInputWhileSearching(int) {
       }
       break;
     }
-    if (HandleLine()) break;
+    if (HandleLine(ply)) break;
   }
   if (log_files.log_stream) fflush(log_files.log_stream);
 }

@@ -6,6 +6,10 @@
 // batch mode and lines of an "input" file are never looked at during a
 // search: a script's next line must not interrupt it.
 int InputPending();
+// 1 when a search that runs until input arrives (pondering) can be ended
+// by a line: the same rule as InputPending, analysis aside, and standard
+// input has not ended.
+int InputCanStopSearch();
 // Answers status requests, accepts the predicted move while pondering,
 // moves now on "?", and runs other lines through the interpreter, stopping
 // the search when a command must wait for it. `ply` is the polling node's.

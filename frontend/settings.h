@@ -16,6 +16,10 @@ constexpr int kMoveNumberMax = 100000;
 constexpr int kResignThresholdMax = 1000;  // pawns
 constexpr int kResignMovesMax = 1000;
 constexpr int kKibitzLevelMax = 1000;
+constexpr int kDepthLimitMax = 60;           // the deepest iteration the search runs
+constexpr int kControlMovesMax = 1000;       // a sudden-death control is stored with 1000 moves
+constexpr int kClockSecondsMax = 10000000;   // held well inside a clock in centiseconds
+constexpr int kIncrementSecondsMax = 3600;
 
 struct GameState {
   int wtm = 1;
@@ -25,7 +29,10 @@ struct GameState {
   PackedMove ponder_move = 0;
   char start_fen[kTextSize] = "";   // empty: the normal initial position
   char game_result_text[kTextSize] = "*";
+  // The suggested move for the position whose key is hint_position_key;
+  // "hint" offers it only while that position stands.
   char hint_text[kTextSize] = "";
+  uint64_t hint_position_key = 0;
   char book_hint_text[kTextSize] = "";
   PackedMove search_only_move = 0;
   int new_game_requested = 0;
@@ -36,6 +43,13 @@ struct GameState {
   int draw_offer_pending = 0;
   int program_side = 0;
   int skill_changed = 0;  // "skill" was given in this game
+  // Under an interface: a position it sent was refused, so it holds a
+  // position the program does not have.
+  int position_refused = 0;
+  int castling_forbidden = 0;  // "variant nocastle"
+  // The move number shown less the one the game-file records count from
+  // ("mn" changes only the number shown).
+  int record_move_offset = 0;
 };
 
 // Players and PGN tags.
@@ -99,6 +113,10 @@ struct Settings {
   int tournament_mode = 0;
   // Opening book.
   int book_width = 5;
+  int book_random = 1;          // 0: search the book moves; 1: weighted random choice
+  int book_trigger = 20;        // tournament mode searches below this play count
+  int book_accept_mask = ~3;    // marks that make a move playable
+  int book_reject_mask = 3;     // marks that keep a move from being played
   float bookw_freq = 1.0f;
   float bookw_eval = 0.1f;
   float bookw_learn = 1.0f;

@@ -13,6 +13,7 @@
 #include "engine/bitboards.h"
 #include "engine/keys.h"
 #include "engine/print.h"
+#include "engine/search_state.h"
 #include "engine/threads.h"
 #include "epd/epd.h"
 #include "eval/eval.h"
@@ -31,6 +32,9 @@
 StartupState startup;
 
 namespace {
+
+// How long the end of the program waits for the helper threads to end.
+constexpr int kExitWaitCentiseconds = 300;
 
 void CopyEnvironmentPath(const char* variable, char (&path)[kPathSize]) {
   if (const char* value = getenv(variable)) SetPath(path, value);
@@ -111,7 +115,6 @@ void SetUpProgram() {
   AllocateHashTables();
   // Thread 0's split blocks now; every other thread's when it first starts.
   if (!AllocateThreadBlocks(0)) ExitProgram(1);
-  thread_pool.started_helper_threads++;
   WipeHashTables();
   BuildKingSafetyTable();
 }
@@ -157,8 +160,10 @@ void Main(int argc, char** argv) {
 }
 
 void ExitProgram(int status) {
-  for (int t = 1; t < kThreadMax; t++) thread_pool.thread_state[t].store(kThreadQuit);
-  while (thread_pool.running_helper_threads.load() != 0) __builtin_ia32_pause();
+  // A search that still runs stops first; helpers that cannot come back
+  // (one waits for the main thread, which ends here) are left to the exit.
+  search.stop_search_now = 1;
+  EndHelperThreads(kExitWaitCentiseconds);
   fflush(stdout);
   exit(status);
 }

@@ -235,6 +235,8 @@ template <bool kPawnless, bool kFlipped, int A, int B = -1, int C = -1>
 // can capture on e or no pawn of the other side stands in front of it.
 template <int kSide, int kM, int kO>
 [[gnu::always_inline]] inline uint64_t EnPassantTerm(const int* mover_pawns, const int* other_pawns, int e) {
+  // The target lies on the sixth rank (capturing upwards) or the third.
+  if ((e >> 3) != (kSide == 0 ? 5 : 2)) return kNoTableIndex;
   int code = -1, capturer = -1;
   // The lowest square first, towards the a-file first.
   int order[3] = {mover_pawns[0], kM >= 1 ? mover_pawns[1] : 64, kM >= 2 ? mover_pawns[2] : 64};

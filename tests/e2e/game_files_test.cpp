@@ -47,6 +47,39 @@ TEST(GameFiles, ShortLastLogIsReusedLongOneIsNot) {
   }
 }
 
+// A short last log is taken again only when its game file records no
+// move: a finished short game is never emptied by the next run.
+TEST(GameFiles, ShortLogWhoseGameHasMovesIsKept) {
+  struct Case {
+    const char* game_file;  // nullptr: none
+    int expected;
+  };
+  for (Case c : {Case{nullptr, 1}, Case{"", 1}, Case{"     pass\n", 1}, Case{"       e4\n", 2},
+                 Case{"     pass\n       e5\n", 2}}) {
+    std::string dir = MakeTemporaryDirectory();
+    WriteFileText(Numbered(dir, "log", 1), std::string(500, 'y'));
+    if (c.game_file) WriteFileText(Numbered(dir, "game", 1), c.game_file);
+    EXPECT_EQ(NumberTakenBy(dir), c.expected) << (c.game_file ? c.game_file : "no game file");
+    if (c.expected == 2) {
+      EXPECT_EQ(ReadFileText(Numbered(dir, "game", 1)), c.game_file);
+    }
+  }
+  // Two runs: the first plays a short game, the second finds it whole and
+  // takes the next number.
+  std::string dir = MakeTemporaryDirectory();
+  ProgramOptions options;
+  options.working_directory = dir;
+  ProgramRun first = RunZabrel("st 0.01\ne4\nquit\n", options);
+  EXPECT_EQ(first.exit_status, 0);
+  std::string game = ReadFileText(Numbered(dir, "game", 1));
+  ASSERT_EQ(game.substr(0, 10), "       e4\n") << first.output;
+  ASSERT_LT(ReadFileText(Numbered(dir, "log", 1)).size(), 1300u);  // the short-log rule applies
+  ProgramRun second = RunZabrel("", options);
+  EXPECT_EQ(second.exit_status, 0);
+  EXPECT_TRUE(Exists(Numbered(dir, "log", 2)));
+  EXPECT_EQ(ReadFileText(Numbered(dir, "game", 1)), game);
+}
+
 TEST(GameFiles, NumberWithOnlyAGameFileIsSkipped) {
   std::string dir = MakeTemporaryDirectory();
   WriteFileText(Numbered(dir, "log", 1), std::string(3000, 'x'));

@@ -90,10 +90,24 @@ TEST(EditMode, CastlingInferredFromTheEditedBoard) {
   EXPECT_EQ(Words(p.game_file).at(0), "O-O");
 }
 
-TEST(EditMode, RefusedPositionAndEndOfInput) {
-  Played refused = Play("edit\n#\nKe1\n.\nquit\n");
-  EXPECT_TRUE(Contains(refused.run.output, "Illegal position, using normal initial chess position\n"))
+// An edit that ends in an impossible position keeps the game as it was:
+// its position and its record go on.
+TEST(EditMode, RefusedPositionKeepsTheGameAndEndOfInput) {
+  Played refused = Play("ponder off\nsd 2\nsetboard 4k3/8/8/8/8/8/4P3/4K3 b - -\nKd7\nedit\n#\nKe1\n.\nperft 1\n"
+                        "undo\nperft 1\nquit\n");
+  EXPECT_TRUE(Contains(refused.run.output, "Illegal position, the previous position is kept\n"))
       << refused.run.output;
+  EXPECT_FALSE(Contains(refused.run.output, "using normal initial")) << refused.run.output;
+  // After Kd7 and the program's reply the black king on d7 has 8 moves,
+  // not the 20 of the initial position; "undo" replays the record to white
+  // to move after Kd7 (king and pawn: 6 moves).
+  std::vector<std::string> words = Words(refused.game_file);
+  ASSERT_GE(words.size(), 3u) << refused.run.output;
+  EXPECT_EQ(words[0], "pass");
+  EXPECT_EQ(words[1], "Kd7");
+  size_t eight = refused.run.output.find("total moves=8 ");
+  ASSERT_NE(eight, std::string::npos) << refused.run.output;
+  EXPECT_NE(refused.run.output.find("total moves=6 ", eight), std::string::npos) << refused.run.output;
   Played ended = Play("edit\nxe2\n");
   EXPECT_FALSE(ended.run.timed_out);
   EXPECT_EQ(ended.run.exit_status, 0);

@@ -30,17 +30,19 @@ TEST(RobustCommands, DevicesAreNotReadAsFiles) {
 }
 
 // Move numbers index the game file: a number below 1 would put the records
-// before its start, a huge one past any offset.
+// before its start, a huge one past any offset. Both are refused.
 TEST(RobustCommands, MoveNumbersStayInTheGameFile) {
   std::string dir = MakeTemporaryDirectory();
   ProgramOptions options;
   options.working_directory = dir;
   ProgramRun run = RunZabrel("ponder off\nsd 1\nmn -3\ne4\nquit\n", options);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_NE(run.output.find("move number set to 1\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("the move number must be a whole number from 1 to 100000, not \"-3\""),
+            std::string::npos)
+      << run.output;
   EXPECT_EQ(ReadFileText(dir + "/game.001").substr(0, 10), "       e4\n");
   run = RunZabrel("mn 2147483647\nquit\n");
-  EXPECT_NE(run.output.find("move number set to 100000\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("not \"2147483647\"; nothing changed.\n"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ void CheckSuite(const std::string& name, bool bare_lines) {
   int refused = 0;
   for (size_t i = 0; i < fens.size(); i++) {
     const std::string& set_up = segments[2 * i];
-    if (set_up.find("position refused") == std::string::npos) continue;
+    if (set_up.find("Illegal position, the previous position is kept") == std::string::npos) continue;
     refused++;
     // The previous position stayed: 48 moves, 2039 two-move paths.
     EXPECT_NE(set_up.find("total moves=48 "), std::string::npos) << fens[i] << set_up;

@@ -38,8 +38,9 @@ TEST(TableSizes, HashReallyTakesTheMemoryAndTheSearchStillWorks) {
   EXPECT_TRUE(Contains(run.output, "hash table memory = 256M bytes (16M entries).\n")) << run.output;
   std::vector<long> sizes = ResidentSizes(run.output);
   ASSERT_EQ(sizes.size(), 2u) << run.output;
-  // The 256 MiB table replaces the 8 MiB default one.
-  EXPECT_GE(sizes[1] - sizes[0], (256L - 8) * 1024) << run.output;
+  // The 256 MiB table replaces the 8 MiB default one; a few pages of other
+  // memory may come and go meanwhile, so allow 8 MiB of slack.
+  EXPECT_GE(sizes[1] - sizes[0], (256L - 16) * 1024) << run.output;
   EXPECT_TRUE(Contains(run.output, "Black(1): ")) << run.output;
 }
 

@@ -53,7 +53,10 @@ TEST(Startup, UnwritableLogDirectoryIsFatal) {
   options.environment = {{"ZABREL_LOG_PATH", "/nonexistent/zabrel/logs"}};
   ProgramRun run = RunZabrel("", options);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.output.find("ERROR, unable to open game history file, exiting\n"), std::string::npos)
+  // The message names the file it could not open, and why.
+  EXPECT_NE(run.output.find("ERROR, unable to open game history file /nonexistent/zabrel/logs/game.001 "
+                            "(No such file or directory), exiting\n"),
+            std::string::npos)
       << run.output;
 }
 

@@ -141,9 +141,11 @@ TEST_F(TimeCommands, SmallSettings) {
 TEST_F(TimeCommands, HugeNumbersAreHeldToTheClock) {
   RunLine("settc 1 999999999 1 999999999");
   EXPECT_GT(clocks.time_left[1], 0);
+  // Beyond what a clock holds, or below zero: refused, the clocks stay.
+  const int white = clocks.time_left[1], black = clocks.time_left[0];
   RunLine("timeleft 99999999999 -99999999999");
-  EXPECT_GT(clocks.time_left[1], 0);
-  EXPECT_LT(clocks.time_left[0], 0);
+  EXPECT_EQ(clocks.time_left[1], white);
+  EXPECT_EQ(clocks.time_left[0], black);
   RunLine("level 0 99999999999 99999999999");
   EXPECT_GT(clocks.primary_control_time, 0);
   EXPECT_GE(clocks.increment, 0);

@@ -200,7 +200,10 @@ TEST_F(GameFlowTest, ResignationThresholds) {
     EXPECT_EQ(resigned != 0, c.resigns) << c.threshold << " " << c.value;
     if (c.resigns) {
       EXPECT_STREQ(game.game_result_text, "1-0");
+      // The book learns a loss from the program's view, here as black.
+      EXPECT_EQ(game.result_for_learning, -300);
     }
+    game.result_for_learning = 0;
     snprintf(game.game_result_text, sizeof game.game_result_text, "*");
   }
   settings.resign_threshold = 9;
@@ -316,11 +319,18 @@ TEST_F(EditTest, PiecesSquaresAndRefusals) {
   EXPECT_EQ(root_->position.counts[kWhite][kPawn], 2);  // rebuilt from the board
 }
 
-TEST_F(EditTest, IllegalPositionGivesTheInitialOne) {
-  SetPosition("4k3/8/8/8/8/8/8/4K3 w - -");
+// An edit that ends in an impossible position keeps the position held
+// before it, side to move and rights included.
+TEST_F(EditTest, IllegalPositionKeepsThePreviousOne) {
+  SetPosition("r3k3/8/8/8/8/8/8/4K2R b Kq -");
   Edit("#\nPa1\n.\n");  // no kings, a pawn on the first rank
   EXPECT_EQ(root_->position.board[E1], kKing);
-  EXPECT_EQ(root_->position.board[D8], -kQueen);
+  EXPECT_EQ(root_->position.board[H1], kRook);
+  EXPECT_EQ(root_->position.board[A1], 0);
+  EXPECT_EQ(root_->position.TotalAllPieces, 4);
+  EXPECT_EQ(game.wtm, 0);
+  EXPECT_EQ(Rights(kWhite), 1);
+  EXPECT_EQ(Rights(kBlack), 2);
 }
 
 TEST_F(EditTest, EndOfInputFinishesTheEdit) {

@@ -124,6 +124,13 @@ TEST(MoveText, ReadersAcceptEveryForm) {
   EXPECT_EQ(out, "Illegal move: e5\n");
   EXPECT_EQ(Parse(block, "Zz9", 1, &out), 0u);
   EXPECT_EQ(out, "Illegal move (unrecognizable): Zz9\n");
+  EXPECT_EQ(Parse(block, "Ng1-f3"), PackMove(G1, F3, kKnight));
+  // Words are no moves, even when their last letter is a file with a single
+  // pawn move to it (the e-pawn of "exclude", the d-pawn of "bad").
+  for (const char* word : {"exclude", "include", "pause", "lift", "hover", "1ae4", "e2x-e4"}) {
+    EXPECT_EQ(Parse(block, word, 1, &out), 0u) << word;
+    EXPECT_EQ(out, std::string("Illegal move (unrecognizable): ") + word + "\n") << word;
+  }
   EXPECT_EQ(Parse(block, "e2e4+", 1, &out), 0u);  // "+" is no promotion piece
   // The caller's text is left as it was.
   char text[] = "Nf3!?";

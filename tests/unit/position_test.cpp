@@ -28,17 +28,6 @@ TEST(ParseFen, RefusalsAndTheirMessages) {
         "Illegal position, using normal initial chess position\n"}},
       {"rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1, {"more than 8 squares on one rank\n"}},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKB5 w KQkq -", 1, {"more than 8 squares on one rank\n"}},
-      {"r3k3/8/8/8/8/8/8/R3K2R w KQkq -", 1, {"ERROR-- castling status does not match board position\n"}},
-      // A castling right needs the king on its home square too.
-      {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq -", 1, {"ERROR-- castling status does not match board position\n"}},
-      {"4k3/8/8/8/4P3/8/8/4K3 w - e4", 1, {"enpassant status is bad (must be on 3rd/6th rank only.\n"}},
-      {"4k3/8/8/8/8/8/8/4K3 b - e3", 1, {"enpassant status is bad (must be on 3rd/6th rank only.\n"}},
-      // The square behind a pawn of the side to move, or with the pawn's
-      // origin occupied, cannot follow a double step.
-      {"rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR b KQkq e6",
-       1,
-       {"enpassant status is bad (must be on 3rd/6th rank only.\n"}},
-      {"4k3/4p3/8/3Pp3/8/8/8/4K3 w - e6", 1, {"enpassant status is bad (must be on 3rd/6th rank only.\n"}},
       {"4k3/8/8/8/8/8/8/4K3 w - z9", 1, {"enpassant status is bad.\n"}},
       {"4k3/8/8/8/8/8/8/4K3 x - -", 1, {"side to move is bad\n"}},
       {"4k2r/8/8/8/8/8/8/4K3 w kX -", 1, {"castling status is bad.\n"}},
@@ -65,6 +54,87 @@ TEST(ParseFen, RefusalsAndTheirMessages) {
       EXPECT_EQ(block->position.TotalAllPieces, 32) << c.fen;
       EXPECT_EQ(game.wtm, 1);
     }
+  }
+}
+
+// Castling rights and en-passant squares that the board does not back are
+// dropped with a warning; the rest of the position is set up.
+TEST(ParseFen, UnbackedRightsAndSquaresAreDroppedWithAWarning) {
+  struct DropCase {
+    const char* fen;
+    int wtm, white_rights, black_rights;
+    const char* warning;
+  };
+  const char* const kCastling =
+      "warning: castling status does not match board position, the rights that do not fit are dropped\n";
+  const DropCase cases[] = {
+      // The rook of h8 is missing: only black's short right goes.
+      {"r3k3/8/8/8/8/8/8/R3K2R w KQkq -", 1, 3, 2, kCastling},
+      // A castling right needs the king on its home square too.
+      {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq -", 1, 0, 3, kCastling},
+      // What xboard sent from a position file: white has castled.
+      {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/1R3RK1 w Qkq - 0 1", 1, 0, 3, kCastling},
+      {"r3k2r/8/8/8/8/8/8/1R3RK1 b KQkq - 0 1", 0, 0, 3, kCastling},
+      {"4k3/8/8/8/4P3/8/8/4K3 w - e4", 1, 0, 0, "warning: en-passant square e4 does not match board position"},
+      {"4k3/8/8/8/8/8/8/4K3 b - e3", 0, 0, 0, "warning: en-passant square e3"},
+      // The square of a double step by the side to move itself.
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1", 0, 3, 3, "warning: en-passant square e6"},
+      // The square behind a pawn of the side to move, or with the pawn's
+      // origin occupied, cannot follow a double step.
+      {"rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR b KQkq e6", 0, 3, 3, "warning: en-passant square e6"},
+      {"4k3/4p3/8/3Pp3/8/8/8/4K3 w - e6", 1, 0, 0, "warning: en-passant square e6"},
+  };
+  for (const DropCase& c : cases) {
+    SearchBlock* block = FreshRootBlock();
+    testing::internal::CaptureStdout();
+    int status = SetUpFen(block, c.fen);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, kSetUpAccepted) << c.fen << "\n" << out;
+    EXPECT_NE(out.find(c.warning), std::string::npos) << c.fen << "\n" << out;
+    EXPECT_EQ(out.find("Illegal position"), std::string::npos) << c.fen << "\n" << out;
+    EXPECT_EQ(game.wtm, c.wtm) << c.fen;
+    EXPECT_EQ(block->ply_status[0].castle_rights[1], c.white_rights) << c.fen;
+    EXPECT_EQ(block->ply_status[0].castle_rights[0], c.black_rights) << c.fen;
+    EXPECT_EQ(block->ply_status[0].ep_square, 0) << c.fen;
+  }
+  // Dropped state leaves the key of the position without it.
+  SearchBlock* block = FreshRootBlock();
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(SetUpFen(block, "r3k2r/8/8/8/8/8/8/1R3RK1 b KQkq e3"), kSetUpAccepted);
+  testing::internal::GetCapturedStdout();
+  uint64_t dropped = block->position.hash_key;
+  ASSERT_EQ(SetUpFen(block, "r3k2r/8/8/8/8/8/8/1R3RK1 b kq -"), kSetUpAccepted);
+  EXPECT_EQ(block->position.hash_key, dropped);
+}
+
+// A caller that keeps the previous position on refusal gets it back whole,
+// and the message says so.
+TEST(ParseFen, RefusalCanKeepThePreviousPosition) {
+  SearchBlock* block = FreshRootBlock();
+  ASSERT_EQ(SetUpFen(block, "r3k3/8/8/3pP3/8/8/8/4K2R w Kq d6"), kSetUpAccepted);
+  const uint64_t key = block->position.hash_key;
+  for (const char* fen : {"8/8/8/8/8/8/8/8 w - -", "4k3/8/8/8/8/8/4R3/4K3 w - -", "4k3/8/8/8/8/8/8/3KK3 w - -",
+                          "4k3/8/8/8/8/8/8/4K3 x - -", "4k3/8/8/8/8/8/8/4K3 w - z9"}) {
+    testing::internal::CaptureStdout();
+    const char* fields[4];
+    std::string copy = fen;
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < copy.size();) {
+      size_t end = copy.find(' ', at);
+      if (end == std::string::npos) end = copy.size();
+      parts.push_back(copy.substr(at, end - at));
+      at = end + 1;
+    }
+    for (size_t i = 0; i < 4; i++) fields[i] = parts[i].c_str();
+    int status = ParseFen(block, 4, fields, 0, kRefusalKeepsPosition);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, kSetUpRefused) << fen;
+    EXPECT_NE(out.find("Illegal position, the previous position is kept\n"), std::string::npos) << fen << out;
+    EXPECT_EQ(out.find("using normal initial"), std::string::npos) << fen << out;
+    EXPECT_EQ(block->position.hash_key, key) << fen;
+    EXPECT_EQ(block->ply_status[0].ep_square, D6) << fen;
+    EXPECT_EQ(block->ply_status[0].castle_rights[1], 1) << fen;
+    EXPECT_EQ(game.wtm, 1) << fen;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "tablebase/index_bindings.h"
@@ -18,41 +19,39 @@ namespace {
 using namespace tbtest;
 
 // The mover part of a group of men on the board as it stands (no symmetry
-// applies: the kings are chosen so that none is needed).
-uint64_t GroupPart(bool pawnless, bool flip, const std::vector<std::pair<int, int>>& men, int k1, int k2) {
+// applies: the kings are chosen so that none is needed). Men are given as
+// (placement kind, square).
+uint64_t GroupPart(bool pawnless, bool flip, const std::pair<int, int>* men, int count, int k1, int k2) {
   if (flip) k1 ^= 56, k2 ^= 56;
   int kp = pawnless ? KingPairIndexPawnless[k1][k2] : KingPairIndexWithPawns[k1][k2];
   if (kp == kInvalidKingPair) return kNoTableIndex;
   int kinds[3] = {-1, -1, -1};
-  for (size_t i = 0; i < men.size(); i++) kinds[i] = men[i].first;
-  std::sort(kinds, kinds + men.size(), std::greater<int>());
+  for (int i = 0; i < count; i++) kinds[i] = men[i].first;
+  std::sort(kinds, kinds + count, std::greater<int>());
   uint64_t start = PlacementStarts(pawnless, kinds[0], kinds[1], kinds[2])[kp];
   // Units of one kind; pairs are the more significant digit, then higher kinds.
   struct U {
-    int kind;
-    std::vector<int> o;
-  };
-  std::vector<U> units;
-  for (auto [kind, square] : men) {
-    int s = flip ? square ^ 56 : square;
-    SafeSquares safe = SafeSquaresFor(kind, k1, k2);
-    int o = safe.Rank(s);
+    int kind = -1, n = 0;
+    int o[3] = {};
+  } units[3];
+  int unit_count = 0;
+  for (int i = 0; i < count; i++) {
+    auto [kind, square] = men[i];
+    int o = SafeSquaresFor(kind, k1, k2).Rank(flip ? square ^ 56 : square);
     if (o < 0) return kNoTableIndex;
-    auto it = std::find_if(units.begin(), units.end(), [&](const U& u) { return u.kind == kind; });
-    if (it == units.end())
-      units.push_back({kind, {o}});
-    else
-      it->o.push_back(o);
+    int u = 0;
+    while (u < unit_count && units[u].kind != kind) u++;
+    if (u == unit_count) units[unit_count++].kind = kind;
+    units[u].o[units[u].n++] = o;
   }
-  std::stable_sort(units.begin(), units.end(), [](const U& a, const U& b) {
-    return a.o.size() != b.o.size() ? a.o.size() > b.o.size() : a.kind > b.kind;
-  });
+  std::stable_sort(units, units + unit_count,
+                   [](const U& a, const U& b) { return a.n != b.n ? a.n > b.n : a.kind > b.kind; });
   uint64_t code = 0;
-  for (U& u : units) {
-    std::sort(u.o.begin(), u.o.end());
+  for (int u = 0; u < unit_count; u++) {
+    std::sort(units[u].o, units[u].o + units[u].n);
     uint64_t c = 0;
-    for (size_t i = 0; i < u.o.size(); i++) c += Choose(u.o[i], int(i) + 1);
-    code = code * Choose(SafeSquaresFor(u.kind, k1, k2).count, int(u.o.size())) + c;
+    for (int i = 0; i < units[u].n; i++) c += Choose(units[u].o[i], i + 1);
+    code = code * Choose(SafeSquaresFor(units[u].kind, k1, k2).count, units[u].n) + c;
   }
   return start + code;
 }
@@ -88,18 +87,19 @@ SearchResult SearchBlock(int row, int side, bool en_passant, int k1, int k2) {
   int squares[tbgen::kMaxMen] = {};
   squares[mover_king] = k1, squares[other_king] = k2;
   // The outer placements, highest mover part first.
-  std::vector<std::pair<uint64_t, std::vector<int>>> outers;
-  std::vector<int> choice(outer.size());
+  std::vector<std::pair<uint64_t, std::array<int, 3>>> outers;
+  std::array<int, 3> choice{};
   auto place_outer = [&](auto&& self, size_t i) -> void {
     if (i == outer.size()) {
-      std::vector<std::pair<int, int>> men;
+      std::pair<int, int> men[3];
       for (size_t j = 0; j < outer.size(); j++) {
         int kind = m.men[outer[j]].kind;
         int placement_kind = kind == tbgen::kP ? (m.men[outer[j]].colour == side ? kKindP : kKindp) : kind;
-        men.push_back({placement_kind, choice[j]});
+        men[j] = {placement_kind, choice[j]};
       }
-      uint64_t part =
-          outer.empty() ? 0 : GroupPart(b.pawnless, en_passant ? false : b.group_flipped, men, k1, k2);
+      uint64_t part = outer.empty() ? 0
+                                    : GroupPart(b.pawnless, en_passant ? false : b.group_flipped, men,
+                                                int(outer.size()), k1, k2);
       if (part != kNoTableIndex) outers.push_back({part, choice});
       return;
     }

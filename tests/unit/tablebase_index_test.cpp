@@ -142,7 +142,9 @@ TEST_F(TablebaseIndexTest, EnPassantBlock) {
   EXPECT_EQ(t % 14, 10u);
   uint64_t regular_kppkp = PlacementTotal(false, kKindP, kKindP) * 46;
   EXPECT_EQ((Index("kppkp", 0, two, one, D6) - regular_kppkp) % 616, t);
-  // No pawn can take: no entry of the table.
+  // A target off the sixth rank, or one no pawn can use: no entry of the table.
+  EXPECT_EQ(Index("kpkp", 0, Men(E1, {{kPawn, H7}}), Men(E8, {{kPawn, G7}}), G8), kNoTableIndex);
+  EXPECT_EQ(Index("kpkp", 0, Men(E1, {{kPawn, D5}}), Men(E8, {{kPawn, E5}}), E4), kNoTableIndex);
   EXPECT_EQ(Index("kpkp", 0, Men(E1, {{kPawn, A5}}), Men(E8, {{kPawn, E5}}), E6), kNoTableIndex);
 }
 

@@ -122,6 +122,21 @@ std::string WriteTemporaryPgn(const std::string& text) {
   return path;
 }
 
+TEST(XboardChecks, TimeForfeitsAreCountedForTheLoser) {
+  auto game = [](const char* white, const char* black, const char* closing) {
+    return std::string("[Event \"x\"]\n[White \"") + white + "\"]\n[Black \"" + black + "\"]\n[Result \"" +
+           (closing[1] == 'B' ? "0-1" : "1-0") + "\"]\n\n1. e4 e5\n" + closing + "\n\n";
+  };
+  std::string pgn = game("Zabrel-23.4 ZV", "Fairy-Max 5.0b", "{Black wins on time} 0-1") +
+                    game("Fairy-Max 5.0b", "Zabrel-23.4 ZV", "{White wins on time} 1-0") +
+                    game("Zabrel-23.4 ZV", "Fairy-Max 5.0b", "{White wins on time} 1-0") +
+                    game("Fairy-Max 5.0b", "Zabrel-23.4 ZV", "{Black mates} 0-1");
+  EXPECT_EQ(TimeForfeitsOf(pgn, "Zabrel"), 2);
+  EXPECT_EQ(TimeForfeitsOf(pgn, "Fairy-Max"), 1);
+  EXPECT_TRUE(IsTimeForfeitFault("xboard reports \"on time\": GameEnds(25, White wins on time, 4)"));
+  EXPECT_FALSE(IsTimeForfeitFault("xboard reports \"illegal move\": Illegal move \"e2e5\" from first machine"));
+}
+
 TEST(XboardChecks, ReplayFindsIllegalMoves) {
   EXPECT_EQ(PgnReplayFaults(WriteTemporaryPgn(std::string(kGameOne) + kGameTwo), 2), "");
   std::string illegal = "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n\n";

@@ -151,9 +151,12 @@ bool IsProtocolLine(const std::string& line) {
   static const char* const prefixes[] = {
       "feature ", "move ",  "pong ",  "tellics", "telluser", "tellopponent", "tellothers",
       "tellall",  "askuser", "Hint:", "resign",  "offer draw", "1-0",       "0-1",
-      "1/2-1/2",  "#",      "stat01:",
+      "1/2-1/2",  "#",      "stat01:",  "Error (",
       // Informational, printed whatever the display mask: xboard ignores it.
       "time control reached (",
+      // The answer to "cores": the interface's thread count stands from
+      // now on; xboard ignores the line.
+      "Warning--  xboard 'cores' option disabled",
   };
   if (line.find_first_not_of(" \t\r") == std::string::npos) return true;
   for (const char* prefix : prefixes) {
@@ -304,6 +307,43 @@ std::string PgnReplayFaults(const std::string& pgn_path, int expected_games) {
     return report.empty() ? "pgn-extract reported nothing" : report;
   }
   return "";
+}
+
+int TimeForfeitsOf(const std::string& pgn_text, const std::string& player) {
+  static const std::regex tag(R"re(^\[(White|Black|Result) "([^"]*)"\])re");
+  struct Game {
+    std::string white, black, result, moves;
+  };
+  std::vector<Game> games;
+  std::istringstream lines(pgn_text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("[Event ", 0) == 0) games.push_back({});
+    if (games.empty()) continue;
+    std::smatch parts;
+    if (std::regex_match(line, parts, tag)) {
+      (parts[1] == "White" ? games.back().white : parts[1] == "Black" ? games.back().black : games.back().result) =
+          parts[2];
+    } else if (!line.empty() && line[0] != '[') {
+      games.back().moves += line + "\n";
+    }
+  }
+  int forfeits = 0;
+  for (const Game& game : games) {
+    size_t open = game.moves.rfind('{');
+    size_t close = game.moves.rfind('}');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    if (!IsTimeForfeitFault(game.moves.substr(open, close - open + 1))) continue;
+    const std::string& loser = game.result == "1-0" ? game.black : game.result == "0-1" ? game.white : "";
+    if (!loser.empty() && loser.rfind(player, 0) == 0) forfeits++;
+  }
+  return forfeits;
+}
+
+bool IsTimeForfeitFault(const std::string& fault) {
+  std::string marker = FaultMarkerIn(fault);
+  return marker == "on time" || marker == "flag fell" || marker == "ran out of time";
 }
 
 std::string JoinFaults(const std::vector<std::string>& faults) {

@@ -51,3 +51,11 @@ std::vector<std::string> PgnFaults(const std::string& pgn_text, int expected_gam
 std::string PgnReplayFaults(const std::string& pgn_path, int expected_games);
 
 std::string JoinFaults(const std::vector<std::string>& faults);
+
+// The games of a saved game file that the player whose name (White or
+// Black tag) begins with `player` lost on time.
+int TimeForfeitsOf(const std::string& pgn_text, const std::string& player);
+
+// Whether a fault (of DebugLogFaults) is xboard's verdict of a time
+// forfeit, which the game file tells against whom.
+bool IsTimeForfeitFault(const std::string& fault);

@@ -4,8 +4,15 @@
 // false claim, time forfeit, dead engine or stray output from Zabrel, and
 // the saved game file holds every game finished and legal.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <stdlib.h>
 #include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <cstdio>
 
 #include "xboard_match.h"
 
@@ -24,6 +31,10 @@ struct MatchCase {
   int games;
   std::vector<std::string> time_control;
   int timeout_seconds;
+  std::string start_fen = "";  // empty: the initial position
+  std::vector<std::string> extra_options = {};
+  std::string sent_to_first = "";  // a command xboard must have sent to Zabrel
+  std::string in_first_log = "";   // a line Zabrel's log must hold
 };
 
 void PlayAndCheck(const MatchCase& match) {
@@ -36,6 +47,7 @@ void PlayAndCheck(const MatchCase& match) {
   setup.games = match.games;
   setup.time_control = match.time_control;
   setup.timeout_seconds = match.timeout_seconds;
+  setup.extra_options = match.extra_options;
   setup.first = {ZABREL_BINARY, MakeDirectory(root, "first"), true};
   if (match.opponent == Opponent::kZabrel) {
     setup.second = {ZABREL_BINARY, MakeDirectory(root, "second"), true};
@@ -43,6 +55,15 @@ void PlayAndCheck(const MatchCase& match) {
     setup.second = {std::string(XBOARD_TEST_DIR) + "/fairymax-peer.sh", MakeDirectory(root, "second"), false};
   }
 
+  if (!match.start_fen.empty()) {
+    std::string file = root + "/start.fen";
+    FILE* out = fopen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    fprintf(out, "%s\n", match.start_fen.c_str());
+    fclose(out);
+    setup.extra_options.push_back("-loadPositionFile");
+    setup.extra_options.push_back(file);
+  }
   MatchRecord record = RunXboardMatch(setup);
   SCOPED_TRACE("match files in " + root);
   ASSERT_FALSE(record.debug_text.empty()) << "xboard wrote no debug file:\n" << record.xboard_output;
@@ -52,6 +73,16 @@ void PlayAndCheck(const MatchCase& match) {
   EXPECT_EQ(JoinFaults(DebugLogFaults(record.debug_text, true, second_checked)), "");
   EXPECT_EQ(JoinFaults(PgnFaults(record.pgn_text, match.games)), "") << record.pgn_text;
   EXPECT_EQ(PgnReplayFaults(record.pgn_path, match.games), "");
+  if (!match.sent_to_first.empty()) {
+    EXPECT_NE(record.debug_text.find(">first : " + match.sent_to_first + "\n"), std::string::npos)
+        << match.sent_to_first;
+  }
+  if (!match.in_first_log.empty()) {
+    std::ifstream log(setup.first.directory + "/log.001");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find(match.in_first_log), std::string::npos) << match.in_first_log;
+  }
 }
 
 TEST(XboardMatch, SelfPlay) {
@@ -62,6 +93,63 @@ TEST(XboardMatch, AgainstFairyMax) {
   PlayAndCheck({Opponent::kFairyMax, 2, {"-tc", "0:10", "-inc", "0.1"}, 170});
 }
 
+// xboard sends "cores 4": Zabrel searches with four threads.
+TEST(XboardMatch, FourCoresAgainstFairyMax) {
+  PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "0:10", "-inc", "0.1"}, 170, "", {"-smpCores", "4"}, "cores 4"});
+}
+
+// Both engines ponder (xboard sends "hard"); Zabrel's log shows the
+// opponent's moves it predicted.
+TEST(XboardMatch, PonderingAgainstFairyMax) {
+  PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "0:10", "-inc", "0.1"}, 170, "", {"-ponderNextMove", "true"}, "hard",
+                "predicted move made.\n"});
+}
+
+// With a book built from real games in its book directory, Zabrel's first
+// moves come from the book (its log shows each book choice) and every move
+// of the games is legal.
+TEST(XboardMatch, FromTheBook) {
+  char pattern[] = "/tmp/zabrel-xboard-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string root = pattern;
+  MatchSetup setup;
+  setup.directory = root;
+  setup.games = 2;
+  setup.time_control = {"-tc", "0:10", "-inc", "0.1"};
+  setup.timeout_seconds = 170;
+  setup.first = {ZABREL_BINARY, MakeDirectory(root, "first"), true};
+  setup.second = {std::string(XBOARD_TEST_DIR) + "/fairymax-peer.sh", MakeDirectory(root, "second"), false};
+  const std::string build = "cd '" + setup.first.directory + "' && '" + ZABREL_BINARY +
+                            "' 'book create " + ZABREL_TESTDATA + "/pgn/capablanca.pgn 16' quit > build.txt";
+  ASSERT_EQ(system(build.c_str()), 0);
+  // The build's own log and game files make way for the match's.
+  system(("cd '" + setup.first.directory + "' && rm -f log.* game.*").c_str());
+
+  MatchRecord record = RunXboardMatch(setup);
+  SCOPED_TRACE("match files in " + root);
+  ASSERT_FALSE(record.debug_text.empty()) << record.xboard_output;
+  EXPECT_FALSE(record.timed_out);
+  EXPECT_EQ(JoinFaults(DebugLogFaults(record.debug_text, true, false)), "");
+  EXPECT_EQ(JoinFaults(PgnFaults(record.pgn_text, 2)), "") << record.pgn_text;
+  EXPECT_EQ(PgnReplayFaults(record.pgn_path, 2), "");
+  // Game 1, with Zabrel as white: its log shows the book's choice
+  // ("book   0.0s") before the first search of the game. (As black in game
+  // 2 it depends on Fairy-Max's first move whether the book knows it.)
+  std::ifstream in(setup.first.directory + "/log.001");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t book = text.find("               book   0.0s");
+  ASSERT_NE(book, std::string::npos) << text.substr(0, 2000);
+  EXPECT_LT(book, text.find("depth   time  score"));
+}
+
+// A position file whose castling field the board does not back (white has
+// castled, yet "Q" is given): xboard sends it as it stands, and the games
+// are played from it to their end.
+TEST(XboardMatch, FromAPositionWithUnbackedCastling) {
+  PlayAndCheck({Opponent::kFairyMax, 2, {"-tc", "0:06", "-inc", "0.1"}, 170,
+                "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/1R3RK1 w Qkq - 0 1"});
+}
+
 // xboard sends "level 40 5 0".
 TEST(LongXboardMatch, Level40Moves5Minutes) {
   PlayAndCheck({Opponent::kFairyMax, 1, {"-mps", "40", "-tc", "5"}, 1500});
@@ -70,6 +158,37 @@ TEST(LongXboardMatch, Level40Moves5Minutes) {
 // xboard sends "level 0 2 12".
 TEST(LongXboardMatch, SuddenDeath2MinutesIncrement12) {
   PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "2", "-inc", "12"}, 3000});
+}
+
+// Near the flag all game long: 3 seconds and 0.03 seconds a move. The
+// program must never lose on time; Fairy-Max may, and its forfeits only
+// end games. Every other fault counts as in the other matches.
+TEST(LongXboardMatch, NearTheFlag3SecondsIncrement003) {
+  const int games = 30;
+  char pattern[] = "/tmp/zabrel-xboard-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string root = pattern;
+  MatchSetup setup;
+  setup.directory = root;
+  setup.games = games;
+  setup.time_control = {"-tc", "0:03", "-inc", "0.03"};
+  setup.timeout_seconds = 1800;
+  setup.first = {ZABREL_BINARY, MakeDirectory(root, "first"), true};
+  setup.second = {std::string(XBOARD_TEST_DIR) + "/fairymax-peer.sh", MakeDirectory(root, "second"), false};
+  MatchRecord record = RunXboardMatch(setup);
+  SCOPED_TRACE("match files in " + root);
+  ASSERT_FALSE(record.debug_text.empty()) << "xboard wrote no debug file:\n" << record.xboard_output;
+  EXPECT_FALSE(record.timed_out);
+  EXPECT_EQ(record.exit_status, 0) << record.xboard_output;
+  std::vector<std::string> faults;
+  for (const std::string& fault : DebugLogFaults(record.debug_text, true, false))
+    if (!IsTimeForfeitFault(fault)) faults.push_back(fault);
+  EXPECT_EQ(JoinFaults(faults), "");
+  const int forfeits = TimeForfeitsOf(record.pgn_text, "Zabrel");
+  std::printf("time forfeits in %d games: Zabrel %d, Fairy-Max %d\n", games, forfeits,
+              TimeForfeitsOf(record.pgn_text, "Fairy-Max"));
+  EXPECT_EQ(forfeits, 0) << record.pgn_text;
+  EXPECT_EQ(PgnReplayFaults(record.pgn_path, games), "");
 }
 
 // xboard sends "st 2".

@@ -1,0 +1,121 @@
+// The "book" command: switching the books off and on, the options of the
+// move choice, and "<name> create" to build a book file.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "book/book.h"
+#include "book/book_build.h"
+#include "book/book_records.h"
+#include "engine/print.h"
+#include "frontend/commands.h"
+#include "frontend/settings.h"
+
+namespace {
+
+// A decimal integer from the start of the token (0 without leading
+// digits), held to the int range.
+int LeadingInteger(const char* token) {
+  const long long value = strtoll(token, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return int(value);
+}
+
+void CommandBookCreate(SearchBlock* block, int count, char** tokens) {
+  if (count < 4) {
+    LevelPrint(kPrintAlways, "usage:  <binfile> create <pgn-filename> ");
+    LevelPrint(kPrintAlways, "maxply [minplay] [win/lose %%]\n");
+    return;
+  }
+  char output_name[kBookNameSize];
+  const char* suffix = strstr(tokens[0], ".bin") ? "" : ".bin";
+  if (snprintf(output_name, sizeof output_name, "%s%s", tokens[0], suffix) >= int(sizeof output_name)) {
+    LevelPrint(kPrintAlways, "ERROR!  book file name too long.\n");
+    return;
+  }
+  const int max_ply = LeadingInteger(tokens[3]);
+  const int min_play = count > 4 ? LeadingInteger(tokens[4]) : 0;
+  const double win_lose = count > 5 ? strtod(tokens[5], nullptr) / 100.0 : 0.0;
+  BuildBookFromPgn(block, output_name, tokens[2], max_ply, min_play, win_lose);
+}
+
+}  // namespace
+
+uint32_t ParseMoveMarks(const char* text) {
+  uint32_t marks = 0;
+  for (const char* c = text; *c; c++) {
+    if (c[0] == '?' && c[1] == '?') {
+      marks |= kBookMarkBlunder;
+      c++;
+    } else if (c[0] == '?') {
+      marks |= kBookMarkMistake;
+    } else if (c[0] == '=') {
+      marks |= kBookMarkEqual;
+    } else if (c[0] == '!' && c[1] == '!') {
+      marks |= kBookMarkBrilliant;
+      c++;
+    } else if (c[0] == '!') {
+      marks |= kBookMarkGood;
+    }
+  }
+  return marks;
+}
+
+void CommandBook(SearchBlock* block, int count, char** tokens) {
+  if (count >= 2 && strcmp(tokens[1], "create") == 0) {
+    CommandBookCreate(block, count, tokens);
+    return;
+  }
+  const char* option = count >= 2 ? tokens[1] : "";
+  if (strcmp(option, "off") == 0) {
+    CloseBookFiles();
+    LevelPrint(kPrintAlways, "book file disabled.\n");
+  } else if (strcmp(option, "on") == 0) {
+    if (!settings.book_bin_stream) {
+      ReopenBookFiles();
+      LevelPrint(kPrintAlways, "book file enabled.\n");
+    }
+  } else if (strcmp(option, "mask") == 0) {
+    if (count < 4) {
+      LevelPrint(kPrintAlways, "usage:  book mask accept|reject value\n");
+    } else if (strcmp(tokens[2], "accept") == 0) {
+      settings.book_accept_mask = int(ParseMoveMarks(tokens[3]));
+      settings.book_reject_mask &= ~settings.book_accept_mask;
+    } else if (strcmp(tokens[2], "reject") == 0) {
+      settings.book_reject_mask = int(ParseMoveMarks(tokens[3]));
+      settings.book_accept_mask &= ~settings.book_reject_mask;
+    } else {
+      LevelPrint(kPrintAlways, "usage:  book mask accept|reject value\n");
+    }
+  } else if (strcmp(option, "random") == 0) {
+    if (count < 3) {
+      LevelPrint(kPrintAlways, "usage:  book random <n>\n");
+      return;
+    }
+    settings.book_random = LeadingInteger(tokens[2]);
+    if (settings.book_random == 0)
+      LevelPrint(kPrintAlways, "play best book line after search.\n");
+    else if (settings.book_random == 1)
+      LevelPrint(kPrintAlways, "choose from book moves randomly (using weights.)\n");
+    else
+      LevelPrint(kPrintAlways, "valid options are 0-1.\n");
+  } else if (strcmp(option, "trigger") == 0) {
+    if (count < 3) {
+      LevelPrint(kPrintAlways, "usage:  book trigger <n>\n");
+      return;
+    }
+    settings.book_trigger = LeadingInteger(tokens[2]);
+    LevelPrint(kPrintAlways, "search book moves if the most popular was not played\n");
+    LevelPrint(kPrintAlways, "at least %d times.\n", settings.book_trigger);
+  } else if (strcmp(option, "width") == 0) {
+    if (count < 3) {
+      LevelPrint(kPrintAlways, "usage:  book width <n>\n");
+      return;
+    }
+    settings.book_width = LeadingInteger(tokens[2]);
+    LevelPrint(kPrintAlways, "choose from %d best moves.\n", settings.book_width);
+  } else {
+    LevelPrint(kPrintAlways, "usage:  book [option] [filename] [maxply] [minplay]\n");
+  }
+}

@@ -1,0 +1,31 @@
+// "ponder": pondering on or off, or the move to ponder on next.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/movetext.h"
+#include "engine/print.h"
+#include "engine/search_state.h"
+#include "frontend/commands.h"
+#include "frontend/input.h"
+#include "frontend/interpreter.h"
+#include "frontend/settings.h"
+
+int CommandPonder(SearchBlock* block) {
+  if (input.token_count < 2) {
+    printf("usage:  ponder off|on|<move>\n");
+    return kCommandDone;
+  }
+  const char* word = input.tokens[1];
+  if (!strcmp(word, "on")) {
+    settings.ponder = 1;
+    LevelPrint(kPrintGeneral, "pondering enabled.\n");
+  } else if (!strcmp(word, "off")) {
+    settings.ponder = 0;
+    LevelPrint(kPrintGeneral, "pondering disabled.\n");
+  } else {
+    game.ponder_move = ParseMoveText(block, word, 0, game.wtm, 0, 0);
+    search.best_line.pathl = 0;
+    search.best_line.found_depth = 0;
+  }
+  return kCommandDone;
+}

@@ -1,0 +1,185 @@
+// The book as a user meets it: building book.bin from real games with the
+// book command and playing from it, the book options, and damaged book
+// files, after which the program plays on from its search.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+void Put32(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; i++) bytes[at + i] = char(value >> (8 * i));
+}
+uint32_t Get32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; i--) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+ProgramRun RunIn(const std::string& dir, const std::string& script) {
+  ProgramOptions options;
+  options.working_directory = dir;
+  options.timeout_seconds = 120;
+  return RunZabrel(script, options);
+}
+
+std::string BuildBook(const std::string& dir) {
+  ProgramRun run =
+      RunIn(dir, "book create " + std::string(ZABREL_TESTDATA) + "/pgn/capablanca.pgn 20\nquit\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_NE(run.output.find("parsed "), std::string::npos) << run.output;
+  return ReadBytes(dir + "/book.bin");
+}
+
+TEST(BookCommand, BuildsABookAndPlaysFromIt) {
+  std::string dir = MakeTemporaryDirectory();
+  // Built and used in one run: the new book.bin is the book at once.
+  ProgramRun run = RunIn(dir, "book create " + std::string(ZABREL_TESTDATA) +
+                                  "/pgn/capablanca.pgn 20\nponder off\nsd 3\ngo\nquit\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_NE(run.output.find("book contains "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("               book moves {"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("               book   0.0s"), std::string::npos) << run.output;
+  // A later run finds it in the book directory.
+  run = RunIn(dir, "ponder off\nsd 3\ne4\nquit\n");
+  EXPECT_EQ(run.output.find("unable to open book file [./book.bin]"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("               book   0.0s"), std::string::npos) << run.output;
+  // Switched off, the same position is searched.
+  run = RunIn(dir, "book off\nponder off\nsd 3\ngo\nquit\n");
+  EXPECT_NE(run.output.find("book file disabled."), std::string::npos);
+  EXPECT_EQ(run.output.find("book moves {"), std::string::npos) << run.output;
+  run = RunIn(dir, "book off\nbook on\nponder off\nsd 3\ngo\nquit\n");
+  EXPECT_NE(run.output.find("book file enabled."), std::string::npos);
+  EXPECT_NE(run.output.find("               book   0.0s"), std::string::npos) << run.output;
+}
+
+TEST(BookCommand, OptionsAndTheirUsageTexts) {
+  std::string dir = MakeTemporaryDirectory();
+  struct Case {
+    std::string line, answer;
+  };
+  const std::vector<Case> cases = {
+      {"book random 0", "play best book line after search.\n"},
+      {"book random 1", "choose from book moves randomly (using weights.)\n"},
+      {"book random 7", "valid options are 0-1.\n"},
+      {"book random", "usage:  book random <n>\n"},
+      {"book trigger 12", "search book moves if the most popular was not played\nat least 12 times.\n"},
+      {"book width 3", "choose from 3 best moves.\n"},
+      {"book width", "usage:  book width <n>\n"},
+      {"book mask accept", "usage:  book mask accept|reject value\n"},
+      {"book frobnicate", "usage:  book [option] [filename] [maxply] [minplay]\n"},
+      {"book create", "usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n"},
+      {"book create nothere.pgn 10", "file nothere.pgn does not exist.\n"},
+      {"bookw",
+       "frequency (freq)..............1.00\nstatic evaluation (eval)......0.10\n"
+       "learning (learn)..............1.00\n"},
+      {"bookw eval 0.25\nbookw", "static evaluation (eval)......0.25\n"},
+      {"mode match\nbookw", "frequency (freq)..............0.20\n"},
+      {"mode tournament\nmode", "tournament mode.\n"},
+      {"mode nonsense", "usage:  mode normal|tournament|match\nnormal mode.\n"},
+      {"learn 0", "book learning disabled\n"},
+      {"learn 1", "book learning enabled\n"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = RunIn(dir, c.line + "\nquit\n");
+    EXPECT_EQ(run.exit_status, 0) << c.line;
+    EXPECT_NE(run.output.find(c.answer), std::string::npos) << c.line << "\n" << run.output;
+  }
+}
+
+TEST(BookCommand, DamagedBooksGiveAMessageAndThePositionIsSearched) {
+  std::string built = MakeTemporaryDirectory();
+  const std::string good = BuildBook(built);
+  ASSERT_GT(good.size(), 131076u);
+  // The start position's cluster: the one index entry that the opening
+  // moves use is the first cluster in the file whose records match; take
+  // every non-empty index entry and damage each in turn where it matters.
+  std::vector<size_t> slots;
+  for (size_t slot = 0; slot < 32768; slot++)
+    if (Get32(good, 4 * slot) != 0xFFFFFFFFu) slots.push_back(slot);
+  ASSERT_FALSE(slots.empty());
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string message;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"empty", "", "is too short to be a book"});
+  cases.push_back({"short", good.substr(0, 5000), "is too short to be a book"});
+  std::string old_version = good;
+  Put32(old_version, good.size() - 4, 22u << 16);
+  cases.push_back({"old version", old_version, "ERROR!  book.bin not made by version 23.0 or later"});
+  std::string past_end = good, huge_count = good, cut = good.substr(0, 131072 + 40);
+  for (size_t slot : slots) {
+    Put32(past_end, 4 * slot, 0x7FFFFF00u);
+    Put32(huge_count, Get32(good, 4 * slot), 0xFFFFFFFFu);
+  }
+  Put32(cut, cut.size() - 4, 23u << 16 | 4);
+  cases.push_back({"offsets past the end", past_end, "ERROR!  book file damaged"});
+  cases.push_back({"counts beyond the file", huge_count, "ERROR!  book file damaged"});
+  cases.push_back({"cut after the first cluster", cut, "ERROR!  book file damaged"});
+  for (const Case& c : cases) {
+    std::string dir = MakeTemporaryDirectory();
+    WriteBytes(dir + "/book.bin", c.bytes);
+    ProgramRun run = RunIn(dir, "ponder off\nsd 2\ngo\nquit\n");
+    EXPECT_EQ(run.exit_status, 0) << c.name << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << "\n" << run.output;
+    // The move came from a search.
+    EXPECT_NE(run.output.find("White(1): "), std::string::npos) << c.name;
+    EXPECT_NE(run.output.find("depth   time  score"), std::string::npos) << c.name << "\n" << run.output;
+    EXPECT_EQ(run.output.find("book   0.0s"), std::string::npos) << c.name << "\n" << run.output;
+    // Reading a book never changes it.
+    EXPECT_EQ(ReadBytes(dir + "/book.bin"), c.bytes) << c.name;
+  }
+}
+
+TEST(BookCommand, FailedBuildKeepsTheOldBookAndSaysSo) {
+  std::string dir = MakeTemporaryDirectory();
+  const std::string good = BuildBook(dir);
+  WriteBytes(dir + "/empty.pgn", "[Event \"none\"]\n");
+  ProgramRun run = RunIn(dir, "book create empty.pgn 20\nponder off\nsd 3\ngo\nquit\n");
+  EXPECT_NE(run.output.find("ERROR - empty input PGN file"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("book contains"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadBytes(dir + "/book.bin"), good);
+  // The old book is still the one in use.
+  EXPECT_NE(run.output.find("               book   0.0s"), std::string::npos) << run.output;
+}
+
+}  // namespace
+
+namespace {
+
+// A build whose writes fail (the file size limit, with its signal ignored)
+// says so and leaves the old book; one killed by the limit leaves it too.
+TEST(BookCommand, WriteFailureAndInterruptionLeaveTheOldBook) {
+  std::string dir = MakeTemporaryDirectory();
+  const std::string good = BuildBook(dir);  // 20 plies
+  const std::string build = std::string("'") + ZABREL_BINARY + "' 'book create " + ZABREL_TESTDATA +
+                            "/pgn/capablanca.pgn 40' quit > out.txt 2>&1";
+  const size_t limit = good.size() + 20000;  // room for the sort run, not for the new book
+  const std::string limited =
+      "cd '" + dir + "' && TMPDIR='" + dir + "' prlimit --fsize=" + std::to_string(limit) + " ";
+  ASSERT_EQ(std::system(("bash -c \"trap '' XFSZ; " + limited + build + "\"").c_str()), 0);
+  const std::string said = ReadBytes(dir + "/out.txt");
+  EXPECT_NE(said.find("ERROR!  write failed, disk probably full."), std::string::npos) << said;
+  EXPECT_EQ(said.find("book contains"), std::string::npos) << said;
+  EXPECT_EQ(ReadBytes(dir + "/book.bin"), good);
+  // Killed in the middle of writing.
+  std::system(("bash -c \"" + limited + build + "\"").c_str());
+  EXPECT_EQ(ReadBytes(dir + "/book.bin"), good);
+}
+
+}  // namespace

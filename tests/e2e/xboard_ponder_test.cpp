@@ -1,0 +1,147 @@
+// Pondering under an xboard interface: the program guesses the reply while
+// the opponent thinks; the guessed move continues that search, any other
+// move starts a new one, and the interface's commands are answered or
+// carried out meanwhile.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "xboard_session.h"
+
+namespace {
+
+struct Pondering {
+  std::string reply;  // the program's answer to 1. e4
+  std::string hint;   // the move it ponders on
+};
+
+std::string After(const std::string& line, const std::string& prefix) {
+  return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : "";
+}
+
+// 1. e4 and the program's answer; then it ponders on the "Hint:" move.
+Pondering StartPondering(XboardSession& session, const std::string& depth = "") {
+  Handshake(session);
+  for (const char* line : {"new", "hard", "post", "level 0 2 0", "time 12000", "otim 12000"}) session.Send(line);
+  if (!depth.empty()) session.Send("sd " + depth);
+  session.Send("e4");
+  Pondering p;
+  p.reply = After(session.Await("^move ", 60000), "move ");
+  p.hint = After(session.Await("^Hint: ", 60000), "Hint: ");
+  return p;
+}
+
+std::string LogText(XboardSession& session) { return ReadFileText(session.Directory() + "/log.001"); }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(XboardPonder, APonderHitContinuesTheSearch) {
+  XboardSession session;
+  Pondering p = StartPondering(session);
+  ASSERT_NE(p.reply, "") << session.Transcript();
+  ASSERT_NE(p.hint, "") << session.Transcript();
+  session.Send("time 11900");
+  session.Send("otim 11800");
+  session.Send(p.hint);
+  const std::string move = After(session.Await("^move ", 60000), "move ");
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({"e4", p.reply, p.hint, move}), "");
+  EXPECT_EQ(session.Quit(), 0);
+  EXPECT_TRUE(Contains(LogText(session), "predicted move made.\n")) << LogText(session);
+  EXPECT_TRUE(Contains(LogText(session), "Black(2): " + p.hint + " [pondering]\n") ||
+              Contains(LogText(session), "White(2): " + p.hint + " [pondering]\n"))
+      << LogText(session);
+}
+
+TEST(XboardPonder, APonderMissStartsAFreshSearch) {
+  XboardSession session;
+  Pondering p = StartPondering(session);
+  ASSERT_NE(p.hint, "") << session.Transcript();
+  const std::string other = p.hint == "h3" ? "a3" : "h3";
+  session.Send(other);
+  const std::string move = After(session.Await("^move ", 60000), "move ");
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({"e4", p.reply, other, move}), "");
+  EXPECT_EQ(session.Quit(), 0);
+  EXPECT_FALSE(Contains(LogText(session), "predicted move made.")) << LogText(session);
+}
+
+TEST(XboardPonder, PingWhilePonderingIsAnsweredAtOnce) {
+  XboardSession session;
+  Pondering p = StartPondering(session);
+  ASSERT_NE(p.hint, "") << session.Transcript();
+  // The ponder search has no end of its own: only the polling answers.
+  session.Send("ping 7");
+  EXPECT_NE(session.Await("^pong 7$", 20000), "") << session.Transcript();
+  EXPECT_EQ(session.Quit(), 0);
+}
+
+TEST(XboardPonder, NewForceAndSetboardWhilePonderingAreCarriedOut) {
+  {
+    XboardSession session;
+    Pondering p = StartPondering(session);
+    ASSERT_NE(p.hint, "") << session.Transcript();
+    session.Send("new");
+    session.Send("d4");
+    const std::string move = After(session.Await("^move ", 60000), "move ");
+    ASSERT_NE(move, "") << session.Transcript();
+    EXPECT_EQ(ReplayFaults({"d4", move}), "");
+    EXPECT_EQ(session.Quit(), 0);
+  }
+  {
+    XboardSession session;
+    Pondering p = StartPondering(session);
+    ASSERT_NE(p.hint, "") << session.Transcript();
+    const std::string fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    session.Send("force");
+    session.Send("setboard " + fen);
+    session.Send("go");
+    const std::string move = After(session.Await("^move ", 60000), "move ");
+    ASSERT_NE(move, "") << session.Transcript();
+    EXPECT_EQ(ReplayFaults({move}, fen), "");
+    EXPECT_EQ(session.Quit(), 0);
+  }
+}
+
+TEST(XboardPonder, EasyStopsPondering) {
+  XboardSession session;
+  Pondering p = StartPondering(session);
+  ASSERT_NE(p.hint, "") << session.Transcript();
+  session.Send("easy");
+  session.Send(p.hint);
+  const std::string move = After(session.Await("^move ", 60000), "move ");
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({"e4", p.reply, p.hint, move}), "");
+  // No pondering after the move either.
+  session.Send("ping 3");
+  ASSERT_NE(session.Await("^pong 3$", 20000), "");
+  const size_t mark = session.Mark();
+  session.Drain(1000);
+  EXPECT_FALSE(AnyLineContains(session.LinesSince(mark), "Hint:")) << session.Transcript();
+  EXPECT_EQ(session.Quit(), 0);
+  EXPECT_FALSE(Contains(LogText(session), "predicted move made.")) << LogText(session);
+}
+
+// A ponder search that finished (a depth limit) is kept for the predicted
+// move; a command that changes the position drops it, and the program
+// ponders afresh on the new position.
+TEST(XboardPonder, ACommandThatChangesThePositionDropsAKeptPonderSearch) {
+  XboardSession session;
+  Pondering p = StartPondering(session, "3");
+  ASSERT_NE(p.hint, "") << session.Transcript();
+  session.Send("d4");
+  const std::string second = After(session.Await("^move ", 60000), "move ");
+  ASSERT_NE(second, "") << session.Transcript();
+  ASSERT_NE(session.Await("^Hint: ", 60000), "") << session.Transcript();
+  session.Send("ping 1");
+  ASSERT_NE(session.Await("^pong 1$", 20000), "");
+  session.Drain(500);
+  // "remove" takes back d4 and the answer: pondering starts again.
+  session.Send("remove");
+  EXPECT_NE(session.Await("^Hint: ", 20000), "") << session.Transcript();
+  EXPECT_EQ(session.Quit(), 0);
+}
+
+}  // namespace

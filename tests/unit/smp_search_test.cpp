@@ -1,0 +1,285 @@
+// The parallel search: the same mates with one and eight threads, many
+// short searches while the thread settings change, and the root move that a
+// fail-high at a root split leaves unfinished.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/driver.h"
+#include "engine/hash_tables.h"
+#include "engine/makemove.h"
+#include "engine/movegen.h"
+#include "engine/movetext.h"
+#include "engine/position.h"
+#include "engine/search_state.h"
+#include "engine/split.h"
+#include "engine/threads.h"
+#include "frontend/input.h"
+#include "frontend/interpreter.h"
+#include "frontend/settings.h"
+#include "test_support.h"
+
+namespace {
+
+struct EpdProblem {
+  std::string fen, best, id;
+  int mate_moves = 0;  // the "dm" operation, 0 when absent
+};
+
+std::vector<EpdProblem> WinAtChess() {
+  std::vector<EpdProblem> problems;
+  std::ifstream in(TestDataPath("epd/wac.epd"));
+  std::string text;
+  while (std::getline(in, text)) {
+    const size_t bm = text.find(" bm ");
+    const size_t id = text.find(" id \"");
+    if (bm == std::string::npos || id == std::string::npos) continue;
+    size_t end = 0;
+    for (int field = 0; field < 4; field++) end = text.find(' ', end + 1);
+    EpdProblem p;
+    p.fen = text.substr(0, end) + " 0 1";
+    const size_t bm_end = text.find_first_of(" ;", bm + 4);
+    p.best = text.substr(bm + 4, bm_end - bm - 4);
+    p.id = text.substr(id + 5, text.find('"', id + 5) - id - 5);
+    const size_t dm = text.find(" dm ");
+    if (dm != std::string::npos) p.mate_moves = std::stoi(text.substr(dm + 4));
+    problems.push_back(p);
+  }
+  return problems;
+}
+
+class SmpSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareSearchForTests();
+    AllocateTokens();
+    settings.display_mask = getenv("ZABREL_TEST_SHOW") ? 0xfff : 0;
+    settings.draw_score = 0;
+    clocks.fixed_move_time = 360000;  // the depth limit ends every search
+    search.book_search = 1;
+    game.search_only_move = 0;
+  }
+  void TearDown() override {
+    EndHelperThreads(-1);
+    clocks.depth_limit = 0;
+    settings = Settings();
+    settings.smpmt_threads = 0;
+  }
+
+  // A command line, as the console would give it.
+  int Run(const char* line) {
+    const unsigned mask = settings.display_mask;
+    settings.display_mask = 0;
+    const int result = InterpretLine(RootBlock(), line);
+    settings.display_mask = mask;
+    return result;
+  }
+
+  int SetUpPosition(const std::string& fen) {
+    SearchBlock* root = RootBlock();
+    root->list_end[0] = root->list_end[1] = root->move_buffer;
+    EXPECT_EQ(SetUpFen(root, fen.c_str()), kSetUpAccepted) << fen;
+    std::memset(root->killer_moves, 0, sizeof root->killer_moves);
+    WipeHashTables();
+    search.best_line = {};
+    search.search_outcome_score = 0;
+    search.last_mate_score = 0;
+    return game.wtm;
+  }
+
+  int SearchToDepth(int wtm, int depth) {
+    clocks.depth_limit = depth;
+    RootBlock()->ply_status[1] = RootBlock()->ply_status[0];
+    return SearchDriver(wtm, 1, 0);
+  }
+};
+
+TEST_F(SmpSearch, OneAndEightThreadsFindTheSameShortMates) {
+  std::vector<EpdProblem> mates;
+  for (const EpdProblem& p : WinAtChess())
+    if (p.mate_moves > 0 && p.mate_moves <= 5) mates.push_back(p);
+  ASSERT_GE(mates.size(), 40u);
+  Run("smpsn 200");
+  for (const EpdProblem& p : mates) {
+    int values[2];
+    PackedMove moves[2];
+    const int threads[2] = {1, 8};
+    for (int run = 0; run < 2; run++) {
+      const std::string command = "mt " + std::to_string(threads[run]);
+      Run(command.c_str());
+      const int wtm = SetUpPosition(p.fen);
+      values[run] = SearchToDepth(wtm, 2 * p.mate_moves + 5);
+      moves[run] = RootBlock()->pv[0].moves[1];
+    }
+    const int wtm = SetUpPosition(p.fen);
+    const PackedMove best = ParseMoveText(RootBlock(), p.best.c_str(), 1, wtm, 1, 0);
+    ASSERT_NE(best, 0u) << p.id << " " << p.best;
+    EXPECT_EQ(values[0], 32768 - 2 * p.mate_moves) << p.id;
+    EXPECT_EQ(values[1], values[0]) << p.id;
+    EXPECT_EQ(moves[0], best) << p.id;
+    EXPECT_EQ(moves[1], moves[0]) << p.id;
+  }
+}
+
+TEST_F(SmpSearch, ManyShortSearchesWhileTheThreadSettingsChange) {
+  const std::vector<EpdProblem> problems = WinAtChess();
+  ASSERT_GE(problems.size(), 200u);
+  Run("smpsn 20");
+  srand(12345);
+  int splits = 0;
+  for (int i = 0; i < 1000; i++) {
+    // Between searches: the thread count (now and then none, or more
+    // threads than the machine has), pondering and smpnice change.
+    if (i % 3 == 0) {
+      const int counts[] = {0, 1, 2, 3, 4, 8, 12};
+      const std::string command = "mt " + std::to_string(counts[rand() % 7]);
+      ASSERT_EQ(Run(command.c_str()), kCommandDone);
+    }
+    if (i % 5 == 0) Run(rand() % 2 ? "smpnice 1" : "smpnice 0");
+    if (i % 7 == 0) settings.ponder = rand() % 2;
+    if (i % 11 == 0) Run(rand() % 2 ? "smproot 1" : "smproot 0");
+    if (i % 13 == 0) Run(rand() % 2 ? "smpgroup 2" : "smpgroup 4");
+    const EpdProblem& p = problems[size_t(i) % problems.size()];
+    const int wtm = SetUpPosition(p.fen);
+    SearchToDepth(wtm, 2 + i % 3);
+    splits += search.split_count.load();
+    const PackedMove move = RootBlock()->pv[0].moves[1];
+    ASSERT_NE(move, 0u) << "search " << i << " " << p.id;
+    ASSERT_TRUE(IsLegalRootMove(RootBlock(), 1, wtm, move)) << "search " << i << " " << p.id;
+  }
+  // The searches did share their nodes.
+  EXPECT_GT(splits, 100);
+}
+
+TEST_F(SmpSearch, AFailHighAtARootSplitSearchesTheUnfinishedMoveAgain) {
+  Run("mt 8");
+  Run("smpsn 100");
+  Run("smproot 1");
+  bool seen = false;
+  for (const EpdProblem& p : WinAtChess()) {
+    const int wtm = SetUpPosition(p.fen);
+    SearchToDepth(wtm, 6);
+    const int reissued = search.root_moves_reissued.load();
+    // Every move that a stopped helper handed back was handed out again in
+    // the search that followed the fail-high.
+    EXPECT_EQ(search.root_moves_searched_again.load(), reissued) << p.id;
+    if (reissued > 0) {
+      seen = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(seen) << "no root split failed high while another helper searched a root move";
+}
+
+TEST_F(SmpSearch, ThreadCommandsAndTheirLimits) {
+  EXPECT_EQ(Run("mt 2000"), kCommandDone);
+  EXPECT_EQ(settings.smpmt_threads, kThreadMax);
+  EXPECT_EQ(settings.feature_smp, 0);
+  Run("cores 3");
+  EXPECT_EQ(settings.smpmt_threads, 3);
+  Run("smpmt=2");
+  EXPECT_EQ(settings.smpmt_threads, 2);
+  Run("mt -4");
+  EXPECT_EQ(settings.smpmt_threads, 0);
+  Run("smpgroup 6");
+  EXPECT_EQ(settings.smpgroup_limit, 6);
+  Run("smproot 0");
+  EXPECT_EQ(settings.smproot_enabled, 0);
+  Run("smpnice 0");
+  EXPECT_EQ(settings.smpnice_enabled, 0);
+  Run("smpsn 1234");
+  EXPECT_EQ(settings.smpsn_nodes, 1234);
+}
+
+// "mt 0" and a lower count end the helpers beyond it; with smpnice off they
+// persist between searches, and raising the count again starts the missing
+// ones (and never waits for a thread that does not come).
+TEST_F(SmpSearch, HelpersPersistEndAndRestartExactly) {
+  Run("smpnice 0");
+  Run("mt 4");
+  int wtm = SetUpPosition(WinAtChess()[0].fen);
+  SearchToDepth(wtm, 3);
+  EXPECT_EQ(thread_pool.running_helper_threads.load(), 3);
+  Run("mt 2");
+  // The two helpers beyond the count end by themselves.
+  while (thread_pool.running_helper_threads.load() > 1) SpinPause();
+  EXPECT_EQ(thread_pool.running_helper_threads.load(), 1);
+  Run("mt 4");
+  SearchToDepth(wtm, 3);
+  EXPECT_EQ(thread_pool.running_helper_threads.load(), 3);
+  EXPECT_EQ(thread_pool.started_helper_threads.load(), 3);
+  Run("mt 0");
+  while (thread_pool.running_helper_threads.load() > 0) SpinPause();
+  EXPECT_EQ(thread_pool.idle_threads.load(), 0);
+  // smpnice on and pondering off: the helpers end after each search.
+  Run("smpnice 1");
+  settings.ponder = 0;
+  Run("mt 3");
+  SearchToDepth(wtm, 3);
+  EXPECT_EQ(thread_pool.running_helper_threads.load(), 0);
+  EXPECT_EQ(thread_pool.idle_threads.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The status request's split tree: the root's lists down to its split
+// point, then one line per helper with the list it works on.
+TEST(SplitTree, ListsThePathAndTheHelpers) {
+  SearchBlock* root = PrepareSearchForTests();
+  AllocateThreadBlocks(1);
+  thread_pool.split_rules.threads = 8;
+  search.root_candidate_count = 3;
+  search.root_candidates[0].flags = kRootHandedOut;
+  search.root_candidates[1].flags = 0;
+  search.root_candidates[2].flags = 0;
+  // Plies 2 and 3 of the root block: 4 moves (one handed out) and 6 (three).
+  PackedMove* moves = root->move_buffer;
+  for (int i = 0; i < 10; i++) moves[i] = PackedMove(100 + i);
+  moves[0] = 0;
+  moves[4] = moves[5] = moves[6] = 0;
+  root->list_end[1] = moves;
+  root->list_end[2] = moves + 4;
+  root->list_end[3] = moves + 10;
+  root->split_ply = 3;
+  SearchBlock* helpers[2] = {thread_pool.split_blocks[1 + 64], thread_pool.split_blocks[2 + 64]};
+  const int numbers[2] = {2, 5};
+  for (int h = 0; h < 2; h++) {
+    SearchBlock* b = helpers[h];
+    b->thread_number = numbers[h];
+    b->list_end[3] = b->move_buffer;
+    b->list_end[4] = b->move_buffer + 5;
+    for (int i = 0; i < 5; i++) b->move_buffer[i] = i < 2 + h ? 0 : PackedMove(200 + i);
+    root->helpers[numbers[h]] = b;
+  }
+  testing::internal::CaptureStdout();
+  PrintSplitTree(root, 1, 0, 9);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "1:2/3  2:3/4  3:3/6  \n"
+                 "               [p 2] 4:3/5  \n"
+                 "               [p 5] 4:2/5  \n") << out;
+  for (SearchBlock* b : helpers) root->helpers[b->thread_number] = nullptr;
+
+  // Without helpers the path runs to the last ply, a new line after every
+  // eighth; a list that is not one (a block being rebuilt) reads as empty.
+  root->split_ply = 1;
+  for (int ply = 4; ply <= 20; ply++) root->list_end[ply] = root->list_end[3];
+  root->list_end[12] = root->move_buffer + kMoveBufferSize + 50;
+  testing::internal::CaptureStdout();
+  PrintSplitTree(root, 1, 0, 64);
+  const std::string path = testing::internal::GetCapturedStdout();
+  EXPECT_NE(path.find("8:0/0  \n9:0/0"), std::string::npos) << path;
+  EXPECT_NE(path.find("12:0/0  13:0/0"), std::string::npos) << path;
+  EXPECT_NE(path.find("63:0/0  \n"), std::string::npos) << path;
+  EXPECT_LT(path.size(), 1000u);
+  thread_pool.split_rules.threads = 0;
+  root->split_ply = 1;
+}
+
+}  // namespace
