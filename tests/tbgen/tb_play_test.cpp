@@ -4,6 +4,7 @@
 // and a lost side still plays a move.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -75,8 +76,13 @@ TEST(TablebasePlay, EgtbPrintsTheLine) {
   size_t line = run.output.find("1. Q");
   ASSERT_NE(line, std::string::npos) << run.output;
   std::string text = run.output.substr(line, run.output.find('#', line) + 1 - line);
-  EXPECT_NE(text.find(" " + std::to_string(n) + ". "), std::string::npos) << text;
-  EXPECT_EQ(text.find(" " + std::to_string(n + 1) + ". "), std::string::npos) << text;
+  auto number = [](int k) {
+    char s[16];
+    std::snprintf(s, sizeof s, " %d. ", k);
+    return std::string(s);
+  };
+  EXPECT_NE(text.find(number(n)), std::string::npos) << text;
+  EXPECT_EQ(text.find(number(n + 1)), std::string::npos) << text;
 }
 
 TEST(TablebasePlay, EgtbWithoutTablesAndTheCacheCommand) {
