@@ -84,7 +84,8 @@ int QueryTablebase(SearchBlock* block, int ply, int wtm, int* score) {
   FillMen(position.bitboards[kWhite], white, counts);
   FillMen(position.bitboards[kBlack], black, counts + 5);
   int32_t r = SignatureTreeLookup(counts);
-  if (r == 0) return 0;
+  // A set-up without a king (edit mode) has no entry.
+  if (r == 0 || position.king_square[kWhite] > 63 || position.king_square[kBlack] > 63) return 0;
   white[15] = position.king_square[kWhite];
   black[15] = position.king_square[kBlack];
   const int32_t *first = white, *second = black;
