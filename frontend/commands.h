@@ -109,6 +109,8 @@ int CommandMemory(SearchBlock* block);
 int CommandAdaptive(SearchBlock* block);
 int CommandCache(SearchBlock* block);
 int CommandEgtb(SearchBlock* block);
+// The tablebase line from the position of `block` with `side` to move.
+void PrintTablebaseMoves(SearchBlock* block, int side);
 int CommandPath(SearchBlock* block);  // "bookpath", "logpath", "tbpath"
 int CommandLog(SearchBlock* block);
 int CommandSmpmt(SearchBlock* block);  // "smpmt", "mt", "cores"; busy rule: 3

@@ -5,6 +5,7 @@
 // the piece counts of a position.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -38,7 +39,9 @@ struct TablebaseCatalogRow {
   char name[8] = {};
   uint64_t entry_count[2] = {};
   // Run time: registered parts, their open files and compressed indexes.
-  char* part_path[2][kMaxTableParts] = {};
+  // A part's path is cleared by the block cache (any thread) when the part
+  // cannot be read; the registration keeps the text itself.
+  std::atomic<char*> part_path[2][kMaxTableParts] = {};
   SpinLock file_lock[2];
   FILE* part_file[2][kMaxTableParts] = {};
   CompressedPartIndex* part_index[2][kMaxTableParts] = {};

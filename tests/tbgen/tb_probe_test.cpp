@@ -1,0 +1,442 @@
+// The generated tables, plain and compressed, registered and probed
+// through the block cache: every position of the three-man sides and a
+// large sample of the four-man ones give the generator's values, with the
+// colours as the row names them and reversed, through caches of one block,
+// a few blocks and 16 MiB; then registration, the cache's edge cases and
+// damaged files, and probes from eight threads at once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/search_state.h"
+#include "tablebase/block_cache.h"
+#include "tablebase/catalog.h"
+#include "tablebase/compressed_format.h"
+#include "tablebase/probe.h"
+#include "tablebase/registration.h"
+#include "tablebase_positions.h"
+#include "tb_compress.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string kPlainDir = ZABREL_TB_DIR;
+const std::string kPackedDir = std::string(ZABREL_TB_DIR) + "/emd";
+constexpr uint64_t kBlockCost = sizeof(CacheBlockDescriptor) + kCacheBufferBytes;
+
+std::vector<uint8_t>& CacheMemory() {
+  static std::vector<uint8_t> memory;
+  return memory;
+}
+
+// Registers `paths` and gives the cache `bytes` of memory; the men found.
+int RegisterWithCache(const std::string& paths, uint64_t bytes) {
+  AssignCacheMemory(nullptr, 0);
+  int men = SetUpTablebases(paths.c_str());
+  CacheMemory().assign(bytes, 0);
+  AssignCacheMemory(CacheMemory().data(), bytes);
+  return men;
+}
+
+const std::vector<uint8_t>& PlainBytes(const char* row_name, int side) {
+  static std::vector<uint8_t> cache[kCatalogRows][2];
+  InitTablebaseCatalog();
+  int row = FindCatalogRow(row_name);
+  if (TablebaseCatalog[row].flags & symmetric_material) side = 0;  // one file serves both
+  if (cache[row][side].empty()) {
+    std::string path = kPlainDir + "/" + row_name + (side ? ".nbb" : ".nbw");
+    EXPECT_TRUE(tbgen::ReadFileBytes(path, cache[row][side])) << path;
+  }
+  return cache[row][side];
+}
+
+// The score a probe gives for a stored byte, with white or black to move.
+bool ExpectedScore(int8_t b, int wtm, int* score) {
+  int32_t v = MapTableByte(b);
+  if (v == kNoTableValue) return false;
+  *score = v > 0 ? 2 * v - 32766 : v < 0 ? 2 * v + 32764 : search.draw_score_by_side[wtm];
+  return true;
+}
+
+std::string FenOf(const tbtest::RowMen& m, const int* squares, int side, bool reversed) {
+  char board[64];
+  std::memset(board, 0, sizeof board);
+  static const char kLetters[] = " pnbrqk";
+  for (int i = 0; i < m.count; i++) {
+    int s = reversed ? squares[i] ^ 56 : squares[i];
+    bool white = (m.men[i].colour == tbgen::kWhiteMen) != reversed;
+    char c = kLetters[m.men[i].kind];
+    board[s] = white ? char(c - 'a' + 'A') : c;
+  }
+  std::string fen;
+  for (int rank = 7; rank >= 0; rank--) {
+    int empty = 0;
+    for (int file = 0; file < 8; file++) {
+      char c = board[rank * 8 + file];
+      if (!c) {
+        empty++;
+        continue;
+      }
+      if (empty) fen += char('0' + empty), empty = 0;
+      fen += c;
+    }
+    if (empty) fen += char('0' + empty);
+    if (rank) fen += '/';
+  }
+  bool white_to_move = (side == 0) != reversed;
+  fen += white_to_move ? " w - -" : " b - -";
+  return fen;
+}
+
+// Probes one position both ways round against the plain file; returns the
+// number of disagreements (0 or more).
+int CheckPosition(const tbtest::RowMen& m, int side, const int* squares, std::string* detail) {
+  const TablebaseCatalogRow& row = TablebaseCatalog[m.row];
+  const std::vector<uint8_t>& bytes = PlainBytes(row.name, side);
+  uint64_t index = tbtest::IndexOf(m, side, squares, 127);
+  if (index >= bytes.size()) return 0;  // no entry: nothing to compare
+  int expected = 0;
+  bool known = ExpectedScore(int8_t(bytes[index]), side == 0, &expected);
+  int errors = 0;
+  SearchBlock* block = FreshRootBlock();
+  for (bool reversed : {false, true}) {
+    std::string fen = FenOf(m, squares, side, reversed);
+    if (SetUpFen(block, fen.c_str()) != 0) {
+      *detail = "refused " + fen;
+      return errors + 1;
+    }
+    block->ply_status[1] = block->ply_status[0];
+    int wtm = (side == 0) != reversed;
+    int score = 12345;
+    int found = QueryTablebase(block, 1, wtm, &score);
+    if (found != int(known) || (known && score != expected)) {
+      *detail = fen + ": found " + std::to_string(found) + " score " + std::to_string(score) + ", expected " +
+                std::to_string(known) + " " + std::to_string(expected);
+      errors++;
+    }
+  }
+  return errors;
+}
+
+struct CacheCase {
+  const char* name;
+  uint64_t bytes;
+};
+const CacheCase kCaches[] = {{"one block", kBlockCost}, {"three blocks", 3 * kBlockCost}, {"16 MiB", 16 << 20}};
+
+TEST(TablebaseProbe, EveryThreeManPosition) {
+  BuildEngineTablesForTests();
+  for (const std::string& dir : {kPlainDir, kPackedDir})
+    for (const CacheCase& cache : kCaches) {
+      ASSERT_EQ(RegisterWithCache(dir, cache.bytes), 4) << dir;
+      int errors = 0, probed = 0;
+      std::string detail;
+      for (int row = 1; row <= 5; row++) {
+        tbtest::RowMen m = tbtest::MenOfRow(row);
+        for (int side = 0; side < 2; side++) {
+          int squares[3];
+          for (squares[0] = 0; squares[0] < 64; squares[0]++)
+            for (squares[1] = 0; squares[1] < 64; squares[1]++)
+              for (squares[2] = 0; squares[2] < 64; squares[2]++) {
+                if (!tbtest::Legal(m, side, squares, 127)) continue;
+                probed++;
+                errors += CheckPosition(m, side, squares, &detail);
+              }
+        }
+      }
+      EXPECT_EQ(errors, 0) << dir << ", " << cache.name << ": " << detail;
+      EXPECT_GT(probed, 5 * 2 * 150000);
+    }
+}
+
+TEST(TablebaseProbe, FourManSample) {
+  BuildEngineTablesForTests();
+  std::mt19937_64 rng(2026);
+  for (const std::string& dir : {kPlainDir, kPackedDir})
+    for (const CacheCase& cache : kCaches) {
+      ASSERT_EQ(RegisterWithCache(dir, cache.bytes), 4);
+      int errors = 0, probed = 0;
+      std::string detail;
+      for (int row = 6; row <= 35; row++) {
+        if (std::strchr(TablebaseCatalog[row].name, 'p')) continue;  // not generated
+        tbtest::RowMen m = tbtest::MenOfRow(row);
+        for (int side = 0; side < 2; side++)
+          for (int k = 0; k < 5000; k++) {
+            int squares[tbgen::kMaxMen], ep;
+            tbtest::RandomPosition(m, side, rng, squares, &ep, false);
+            probed++;
+            errors += CheckPosition(m, side, squares, &detail);
+          }
+      }
+      EXPECT_EQ(errors, 0) << dir << ", " << cache.name << ": " << detail;
+      EXPECT_EQ(probed, 20 * 2 * 5000);  // the twenty pawnless four-man rows
+    }
+}
+
+TEST(TablebaseProbe, ValueMapsAndFixedEntries) {
+  const struct {
+    int byte;
+    int32_t value;
+  } bytes[] = {{0, 0},        {1, 32641},    {126, 32766}, {127, 32767},
+               {-1, -32641},  {-126, -32766}, {-127, -32640}, {-128, 32640}};
+  for (const auto& b : bytes) EXPECT_EQ(MapTableByte(b.byte), b.value) << b.byte;
+  // Scores from the bytes: 1..126 win, higher for larger bytes; -1..-126
+  // lose, lowest for -126; -127 and -128.
+  int score;
+  ASSERT_TRUE(ExpectedScore(1, 1, &score));
+  EXPECT_EQ(score, 32516);
+  ASSERT_TRUE(ExpectedScore(126, 1, &score));
+  EXPECT_EQ(score, 32766);
+  ASSERT_TRUE(ExpectedScore(-126, 1, &score));
+  EXPECT_EQ(score, -32768);
+  ASSERT_TRUE(ExpectedScore(-127, 1, &score));
+  EXPECT_EQ(score, -32516);
+  ASSERT_TRUE(ExpectedScore(-128, 1, &score));
+  EXPECT_EQ(score, 32514);
+  // The seven kppkp entries are answered without the file, once the side
+  // has a bucket array and the cache is on; any other entry is read.
+  InitTablebaseCatalog();
+  ASSERT_EQ(RegisterWithCache(kPlainDir, 16 << 20), 4);
+  TablebaseCatalogRow& kppkp = TablebaseCatalog[36];
+  ASSERT_STREQ(kppkp.name, "kppkp");
+  std::vector<uint8_t> buckets(sizeof(TableCacheBucket) * kCacheBuckets, 0);
+  kppkp.buckets[1] = reinterpret_cast<TableCacheBucket*>(buckets.data());
+  for (uint64_t index : {56802428u, 56811076u, 56849992u, 56858640u, 59592489u, 67775659u, 71071628u})
+    EXPECT_EQ(ReadTableValue(36, 1, index), -32639) << index;
+  EXPECT_EQ(ReadTableValue(36, 1, 56802429), kNoTableValue);  // no file: nothing read
+  EXPECT_EQ(ReadTableValue(36, 0, 56802428), kNoTableValue);
+  kppkp.buckets[1] = nullptr;
+}
+
+TEST(TablebaseProbe, IndexAtOrAboveTheEntryCountIsAMiss) {
+  ASSERT_EQ(RegisterWithCache(kPlainDir, 16 << 20), 4);
+  const int row = FindCatalogRow("kqk");
+  const uint64_t count = TablebaseCatalog[row].entry_count[0];
+  EXPECT_NE(ReadTableValue(row, 0, count - 1), 32767 + 1);
+  EXPECT_EQ(ReadTableValue(row, 0, count), kNoTableValue);
+  EXPECT_EQ(ReadTableValue(row, 0, count + 8192), kNoTableValue);
+  EXPECT_EQ(ReadTableValue(row, 0, kNoTableIndex), kNoTableValue);
+}
+
+// ---- Registration ----
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char name[] = "/tmp/zabrel_tb_XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string File(const std::string& name) const { return path + "/" + name; }
+};
+
+void CopyFile(const std::string& from, const std::string& to, size_t keep = SIZE_MAX) {
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(tbgen::ReadFileBytes(from, bytes)) << from;
+  if (keep < bytes.size()) bytes.resize(keep);
+  ASSERT_TRUE(tbgen::WriteFileBytes(to, bytes));
+}
+
+TEST(TablebaseRegistration, PathsAndNameForms) {
+  InitTablebaseCatalog();
+  const int krk = FindCatalogRow("krk");
+  EXPECT_EQ(SetUpTablebases(nullptr), 0);
+  TempDir one, two, empty;
+  CopyFile(kPlainDir + "/krk.nbw", one.File("krk.nbw"));
+  CopyFile(kPlainDir + "/krk.nbw", two.File("krk.nbw"));
+  CopyFile(kPackedDir + "/krk.nbb.emd", two.File("krknbb.emd"));
+  CopyFile(kPackedDir + "/kqkr.nbw.emd", two.File("kqkr_nbw_emd"));
+  CopyFile(kPackedDir + "/kqkr.nbb.emd", two.File("kqkr_nbb.emd"));
+  EXPECT_EQ(SetUpTablebases(empty.path.c_str()), 0);
+  EXPECT_EQ(SetUpTablebases((one.path + ":" + two.path).c_str()), 4);
+  EXPECT_EQ(std::string(TablebaseCatalog[krk].part_path[0][0].load()), one.File("krk.nbw"));
+  EXPECT_EQ(std::string(TablebaseCatalog[krk].part_path[1][0].load()), two.File("krknbb.emd"));
+  const int kqkr = FindCatalogRow("kqkr");
+  EXPECT_EQ(std::string(TablebaseCatalog[kqkr].part_path[0][0].load()), two.File("kqkr_nbw_emd"));
+  EXPECT_EQ(std::string(TablebaseCatalog[kqkr].part_path[1][0].load()), two.File("kqkr_nbb.emd"));
+  // Only three men: 3. Separators "," and ";" and empty elements.
+  EXPECT_EQ(SetUpTablebases((",;" + one.path + ",").c_str()), 3);
+  EXPECT_EQ(TablebaseCatalog[kqkr].part_path[0][0].load(), nullptr);
+  // A directory name of 1024 characters or more is passed over.
+  std::string long_name(1500, 'x');
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(SetUpTablebases((long_name + ":" + one.path).c_str()), 3);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("too long"), std::string::npos);
+}
+
+TEST(TablebaseRegistration, BadFilesAreReportedAndLeftOut) {
+  InitTablebaseCatalog();
+  TempDir dir;
+  // A plain file one byte short of its entry count.
+  CopyFile(kPlainDir + "/krk.nbw", dir.File("krk.nbw"), TablebaseCatalog[FindCatalogRow("krk")].entry_count[0] - 1);
+  // A compressed file of 4096-byte blocks.
+  std::vector<uint8_t> kqk;
+  ASSERT_TRUE(tbgen::ReadFileBytes(kPlainDir + "/kqk.nbw", kqk));
+  tbgen::CompressOptions small;
+  small.exponent = 12;
+  ASSERT_TRUE(tbgen::WriteFileBytes(dir.File("kqk.nbw.emd"), tbgen::CompressTable(kqk, small)));
+  // A compressed file with a damaged header, and one that is too short.
+  std::vector<uint8_t> packed;
+  ASSERT_TRUE(tbgen::ReadFileBytes(kPackedDir + "/kqk.nbb.emd", packed));
+  packed[100] ^= 4;
+  ASSERT_TRUE(tbgen::WriteFileBytes(dir.File("kqk.nbb.emd"), packed));
+  ASSERT_TRUE(tbgen::ReadFileBytes(kPackedDir + "/krk.nbb.emd", packed));
+  packed.resize(packed.size() - 10);
+  ASSERT_TRUE(tbgen::WriteFileBytes(dir.File("krk.nbb.emd"), packed));
+  // A sound one beside them.
+  CopyFile(kPlainDir + "/kpk.nbw", dir.File("kpk.nbw"));
+  testing::internal::CaptureStdout();
+  int men = SetUpTablebases(dir.path.c_str());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(men, 3);
+  const uint64_t krk_count = TablebaseCatalog[FindCatalogRow("krk")].entry_count[0];
+  char expected[256];
+  std::snprintf(expected, sizeof expected, "*** %s corrupted %llu %llu %llu\n", dir.File("krk.nbw").c_str(),
+                (unsigned long long)krk_count, (unsigned long long)krk_count, (unsigned long long)(krk_count - 1));
+  EXPECT_NE(out.find(expected), std::string::npos) << out;
+  EXPECT_NE(out.find("*** " + dir.File("kqk.nbw.emd") + ": Unsupported block size 4096\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("*** Unable to read " + dir.File("kqk.nbb.emd") + " - file broken\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("*** Unable to read " + dir.File("krk.nbb.emd") + " - file broken\n"), std::string::npos)
+      << out;
+  for (const char* name : {"krk", "kqk"})
+    for (int side = 0; side < 2; side++)
+      EXPECT_FALSE(IsTablePartPresent(FindCatalogRow(name), side, 0)) << name << side;
+  EXPECT_TRUE(IsTablePartPresent(FindCatalogRow("kpk"), 0, 0));
+}
+
+// ---- The block cache ----
+
+TEST(TablebaseCache, MemorySizes) {
+  InitTablebaseCatalog();
+  std::vector<uint8_t> memory(16 << 20);
+  EXPECT_FALSE(AssignCacheMemory(memory.data(), sizeof(CacheBlockDescriptor) - 1));
+  EXPECT_EQ(BlockCache.cache_block_count, 0u);
+  EXPECT_TRUE(AssignCacheMemory(memory.data(), kBlockCost - 1));
+  EXPECT_EQ(BlockCache.cache_block_count, 0u);
+  SetUpTablebases(kPlainDir.c_str());
+  AssignCacheMemory(memory.data(), kBlockCost - 1);
+  const int krk = FindCatalogRow("krk");
+  const std::vector<uint8_t>& plain = PlainBytes("krk", 0);
+  uint64_t entry = 1000;
+  while (plain[entry] == 127) entry++;
+  EXPECT_EQ(ReadTableValue(krk, 0, entry), kNoTableValue);
+  EXPECT_TRUE(AssignCacheMemory(memory.data(), 16 << 20));
+  if (sizeof(void*) == 8) {
+    EXPECT_EQ(BlockCache.cache_block_count, 2025u);
+  }
+  EXPECT_EQ(ReadTableValue(krk, 0, entry), MapTableByte(int8_t(plain[entry])));
+  AssignCacheMemory(nullptr, 0);
+}
+
+// Blocks b and b + 32 share a bucket; reading them in turn through a cache
+// that holds both keeps the values right.
+TEST(TablebaseCache, SharedBucketsAndEviction) {
+  for (uint64_t bytes : {kBlockCost, 2 * kBlockCost, 70 * kBlockCost}) {
+    ASSERT_EQ(RegisterWithCache(kPlainDir, bytes), 4);
+    const int row = FindCatalogRow("kbbk");
+    const std::vector<uint8_t>& plain = PlainBytes("kbbk", 0);
+    ASSERT_GT(plain.size(), 65u * 8192);
+    int wrong = 0;
+    for (int round = 0; round < 3; round++)
+      for (uint64_t block : {0u, 32u, 64u, 1u, 33u, 0u})
+        for (uint64_t offset : {0u, 4095u, 8191u}) {
+          uint64_t index = block * 8192 + offset;
+          wrong += ReadTableValue(row, 0, index) != MapTableByte(int8_t(plain[index]));
+        }
+    EXPECT_EQ(wrong, 0) << bytes;
+  }
+}
+
+TEST(TablebaseCache, FileDeletedOrCutAfterRegistration) {
+  InitTablebaseCatalog();
+  TempDir dir;
+  CopyFile(kPlainDir + "/kbbk.nbw", dir.File("kbbk.nbw"));
+  CopyFile(kPackedDir + "/kqkq.nbw.emd", dir.File("kqkq.nbw.emd"));
+  CopyFile(kPlainDir + "/kqk.nbw", dir.File("kqk.nbw"));
+  ASSERT_EQ(RegisterWithCache(dir.path, kBlockCost), 4);
+  const int kbbk = FindCatalogRow("kbbk"), kqkq = FindCatalogRow("kqkq"), kqk = FindCatalogRow("kqk");
+  const std::vector<uint8_t>& plain = PlainBytes("kbbk", 0);
+  // Block 5 is cached, then evicted by another table.
+  const uint64_t index = 5 * 8192 + 100;
+  EXPECT_EQ(ReadTableValue(kbbk, 0, index), MapTableByte(int8_t(plain[index])));
+  EXPECT_NE(ReadTableValue(kqk, 0, 10), kNoTableValue);
+  // Cut the file inside block 5: the entries behind the cut read as no
+  // information, not as the bytes the buffer held before.
+  CopyFile(kPlainDir + "/kbbk.nbw", dir.File("kbbk.nbw"), 5 * 8192 + 50);
+  ReadTableValue(kqkq, 0, 10);  // closes nothing, but evicts
+  ASSERT_EQ(RegisterWithCache(dir.path, kBlockCost), 4);  // the size check now refuses it
+  EXPECT_FALSE(IsTablePartPresent(kbbk, 0, 0));
+  CopyFile(kPlainDir + "/kbbk.nbw", dir.File("kbbk.nbw"));
+  ASSERT_EQ(RegisterWithCache(dir.path, kBlockCost), 4);
+  EXPECT_EQ(ReadTableValue(kbbk, 0, index), MapTableByte(int8_t(plain[index])));
+  EXPECT_NE(ReadTableValue(kqk, 0, 10), kNoTableValue);  // evicts kbbk's block and closes no file
+  CopyFile(kPlainDir + "/kbbk.nbw", dir.File("kbbk.nbw.cut"), 5 * 8192 + 50);
+  // The open file keeps its inode; make the cut visible by replacing the
+  // file and forcing a reopen.
+  std::rename(dir.File("kbbk.nbw.cut").c_str(), dir.File("kbbk.nbw").c_str());
+  CloseAllPartFiles();
+  EXPECT_EQ(ReadTableValue(kbbk, 0, 5 * 8192 + 49), MapTableByte(int8_t(plain[5 * 8192 + 49])));
+  EXPECT_EQ(ReadTableValue(kbbk, 0, index), kNoTableValue);
+  EXPECT_TRUE(IsTablePartPresent(kbbk, 0, 0));  // a short read is no failure
+  // Deleted: the first probe of an uncached block drops the part, later
+  // ones find nothing without trying the file.
+  std::remove(dir.File("kqkq.nbw.emd").c_str());
+  CloseAllPartFiles();
+  EXPECT_EQ(ReadTableValue(kqkq, 0, 20000), kNoTableValue);
+  EXPECT_FALSE(IsTablePartPresent(kqkq, 0, 0));
+  CopyFile(kPackedDir + "/kqkq.nbw.emd", dir.File("kqkq.nbw.emd"));
+  EXPECT_EQ(ReadTableValue(kqkq, 0, 20000), kNoTableValue);
+  // A compressed file whose blocks were damaged after registration.
+  std::vector<uint8_t> packed;
+  ASSERT_TRUE(tbgen::ReadFileBytes(kPackedDir + "/kqkq.nbw.emd", packed));
+  const uint32_t h = ReadBigEndian32(packed.data() + 64);
+  for (size_t i = h; i < packed.size(); i += 7) packed[i] = uint8_t(packed[i] * 31 + 7);
+  ASSERT_TRUE(tbgen::WriteFileBytes(dir.File("kqkq.nbw.emd"), packed));
+  ASSERT_EQ(RegisterWithCache(dir.path, kBlockCost), 4);
+  int misses = 0;
+  for (uint64_t i = 0; i < TablebaseCatalog[kqkq].entry_count[0]; i += 8192 * 4)
+    misses += ReadTableValue(kqkq, 0, i) == kNoTableValue;
+  EXPECT_GT(misses, 0);
+}
+
+// Eight threads probe random entries of several tables through a cache of
+// sixteen blocks: every value found is the file's; with every block in use
+// a probe may find nothing, but never a wrong byte.
+TEST(TablebaseCache, EightThreadsOnATinyCache) {
+  for (const std::string& dir : {kPlainDir, kPackedDir}) {
+    ASSERT_EQ(RegisterWithCache(dir, 16 * kBlockCost), 4);
+    const char* names[] = {"kbbk", "kqkr", "krkn", "kbnk", "kqk"};
+    std::atomic<int> wrong{0}, found{0};
+    auto work = [&](int seed) {
+      std::mt19937_64 rng(seed);
+      for (int k = 0; k < 20000; k++) {
+        const char* name = names[rng() % 5];
+        int row = FindCatalogRow(name), side = int(rng() % 2);
+        const std::vector<uint8_t>& plain = PlainBytes(name, side);
+        uint64_t index = rng() % plain.size();
+        int32_t v = ReadTableValue(row, side, index);
+        if (v == kNoTableValue && plain[index] != 127) continue;
+        found++;
+        if (v != MapTableByte(int8_t(plain[index]))) wrong++;
+      }
+    };
+    for (const char* name : names) PlainBytes(name, 0), PlainBytes(name, 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; t++) threads.emplace_back(work, t + 1);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0) << dir;
+    EXPECT_GT(found.load(), 8 * 20000 / 4) << dir;
+    for (const char* name : names) EXPECT_TRUE(IsTablePartPresent(FindCatalogRow(name), 0, 0)) << name;
+  }
+}
+
+}  // namespace
