@@ -23,7 +23,8 @@ struct GameFlow {
   int32_t wait_begin_time = 0;     // when the loop began waiting for the opponent
   int32_t opponent_move_time = 0;  // when the opponent's move arrived
   // Set by the input polling: 1 the predicted move was played, 2 a line
-  // stopped the search (it is left in the command buffer).
+  // stopped the search (it is left in the command buffer), 3 the predicted
+  // move was played and then a line stopped the search.
   int search_interrupt = 0;
 };
 

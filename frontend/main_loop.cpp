@@ -300,9 +300,12 @@ int MateOrStalemateTest(int side) {
 void MainLoop() {
   SearchBlock* root = RootBlock();
   Entry entry = Entry::kAfterMove;
-  // A line that stopped the program's own search ("new", "force") runs
-  // instead of the next line read; the stopped search plays no move.
+  // A line that stopped the program's own search ("new", "force", "cores")
+  // runs instead of the next line read; the stopped search plays no move.
+  // When the line leaves the game as it was ("cores"), the program is still
+  // to move and searches again.
   bool stopping_line_waits = false;
+  bool own_move_pending = false;
   for (;;) {
     // Step 1: a move was made; the wait for the next one starts.
     if (entry == Entry::kAfterMove) {
@@ -332,10 +335,12 @@ void MainLoop() {
     int value = 0;
     bool kept_search = false;  // the ponder search is the program's search
     bool line_waiting = stopping_line_waits;
+    const bool own_search_was_stopped = own_move_pending;
     stopping_line_waits = false;
+    own_move_pending = false;
     if (!line_waiting && game_flow.ponder_result != 2 && !(game.move_number == 1 && game.wtm)) {
       game_flow.ponder_result = PonderOpponentMove(game.wtm);
-      if (game_flow.ponder_result == 1) {
+      if (game_flow.ponder_result == 1 || game_flow.ponder_result == 4) {
         opponent_move = game.ponder_move;
         value = search.iteration_score;
       } else if (game_flow.ponder_result == 2) {
@@ -363,7 +368,10 @@ void MainLoop() {
         entry = Entry::kAfterDrop;
         continue;
       }
-      if (result == kCommandDone || result == kCommandBusy) {
+      if ((result == kCommandDone || result == kCommandBusy) && own_search_was_stopped && !game.force_mode &&
+          !game.game_over) {
+        result = kCommandSearch;
+      } else if (result == kCommandDone || result == kCommandBusy) {
         entry = Entry::kAfterCommand;
         continue;
       }
@@ -395,6 +403,17 @@ void MainLoop() {
       AuditPosition(root, 0, 0, "Main(1)");
     }
 
+    if (game_flow.ponder_result == 4) {
+      // The predicted move came, then a line stopped the search: the line
+      // runs now, and the program searches afresh when it leaves the game
+      // as it was.
+      game_flow.ponder_result = 0;
+      game.ponder_move = 0;
+      stopping_line_waits = true;
+      own_move_pending = true;
+      entry = Entry::kAfterDrop;
+      continue;
+    }
     // Step 9: the program's search. A finished game gets no more moves.
     if (game.game_over && own_search_now)
       LevelPrint(kPrintGeneral, "the game is over: no move until a new game or position.\n");
@@ -431,6 +450,7 @@ void MainLoop() {
         modes.own_search_active = 0;
         game_flow.ponder_result = 0;
         stopping_line_waits = true;
+        own_move_pending = true;
         entry = Entry::kAfterDrop;
         continue;
       }

@@ -137,5 +137,6 @@ int PonderOpponentMove(int wtm) {
   game_flow.search_interrupt = 0;
   if (interrupt == 1) return 1;
   if (interrupt == 2) return 3;
+  if (interrupt == 3) return 4;
   return 2;
 }

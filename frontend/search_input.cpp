@@ -51,7 +51,8 @@ int GameMoveNumber() {
 // Stops the search and leaves the line for the front end to run after it.
 void StopForLine() {
   search.stop_search_now = 1;
-  game_flow.search_interrupt = 2;
+  // After a ponder hit the opponent's move stands: the line runs after it.
+  game_flow.search_interrupt = game_flow.search_interrupt == 1 ? 3 : 2;
 }
 
 // The status line: elapsed time, nodes and progress through the root list.

@@ -100,6 +100,9 @@ TEST(Clocks, MoveBeforeTheControlMayUseTheClock) {
     SCOPED_TRACE(c.level);
     XboardSession session;
     Handshake(session);
+    // No pondering: the search on the opponent's time after the last move
+    // would log limits of its own.
+    session.Send("easy");
     session.Send("post");
     session.Send(c.level);
     for (const std::vector<std::string>& lines : c.moves) {

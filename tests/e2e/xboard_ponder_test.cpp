@@ -145,3 +145,35 @@ TEST(XboardPonder, ACommandThatChangesThePositionDropsAKeptPonderSearch) {
 }
 
 }  // namespace
+
+// "cores" stops the program's own search to take effect; the program is
+// still to move and must answer with a move all the same.
+TEST(XboardPonder, CoresDuringTheProgramsOwnSearchStillGetsAMove) {
+  XboardSession session;
+  Handshake(session);
+  for (const char* line : {"new", "easy", "post", "level 0 2 0", "time 12000", "otim 12000", "st 2"})
+    session.Send(line);
+  // The line waits in the input when the search starts, which reads it at
+  // its first look.
+  session.Send("e4\ncores 2");
+  const std::string move = After(session.Await("^move ", 60000), "move ");
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({"e4", move}), "");
+  EXPECT_EQ(session.Quit(), 0);
+  EXPECT_TRUE(Contains(LogText(session), "max threads set to 2.\n")) << LogText(session);
+}
+
+// The predicted move arrives, and "cores" follows while the ponder search
+// goes on as the program's own: the move stands in the game and the
+// program answers it.
+TEST(XboardPonder, CoresAfterAPonderHitKeepsTheMoveAndGetsAnAnswer) {
+  XboardSession session;
+  Pondering p = StartPondering(session);
+  ASSERT_NE(p.hint, "") << session.Transcript();
+  session.Send("time 11900\notim 11800\n" + p.hint + "\ncores 2");
+  const std::string move = After(session.Await("^move ", 60000), "move ");
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({"e4", p.reply, p.hint, move}), "");
+  EXPECT_EQ(session.Quit(), 0);
+  EXPECT_TRUE(Contains(LogText(session), "max threads set to 2.\n")) << LogText(session);
+}

@@ -35,7 +35,17 @@ struct MatchCase {
   std::vector<std::string> extra_options = {};
   std::string sent_to_first = "";  // a command xboard must have sent to Zabrel
   std::string in_first_log = "";   // a line Zabrel's log must hold
+  bool with_book = false;          // a book from real games in Zabrel's directory
 };
+
+// Builds the book of the first 16 plies of Capablanca's games in the
+// directory; the build's own log and game files make way for the match's.
+void BuildBookIn(const std::string& directory) {
+  const std::string build = "cd '" + directory + "' && '" + ZABREL_BINARY + "' 'book create " + ZABREL_TESTDATA +
+                            "/pgn/capablanca.pgn 16' quit > build.txt";
+  ASSERT_EQ(system(build.c_str()), 0);
+  system(("cd '" + directory + "' && rm -f log.* game.*").c_str());
+}
 
 void PlayAndCheck(const MatchCase& match) {
   char pattern[] = "/tmp/zabrel-xboard-XXXXXX";
@@ -63,6 +73,10 @@ void PlayAndCheck(const MatchCase& match) {
     fclose(out);
     setup.extra_options.push_back("-loadPositionFile");
     setup.extra_options.push_back(file);
+  }
+  if (match.with_book) {
+    BuildBookIn(setup.first.directory);
+    if (match.opponent == Opponent::kZabrel) BuildBookIn(setup.second.directory);
   }
   MatchRecord record = RunXboardMatch(setup);
   SCOPED_TRACE("match files in " + root);
@@ -103,6 +117,19 @@ TEST(XboardMatch, FourCoresAgainstFairyMax) {
 TEST(XboardMatch, PonderingAgainstFairyMax) {
   PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "0:10", "-inc", "0.1"}, 170, "", {"-ponderNextMove", "true"}, "hard",
                 "predicted move made.\n"});
+}
+
+// All at once, as a user sets up a serious game: a book, four threads and
+// pondering on both sides.
+TEST(XboardMatch, BookFourCoresPonderingAgainstFairyMax) {
+  PlayAndCheck({Opponent::kFairyMax, 2, {"-tc", "0:10", "-inc", "0.1"}, 170, "",
+                {"-smpCores", "4", "-ponderNextMove", "true"}, "cores 4", "predicted move made.\n", true});
+}
+
+// Two programs of eight threads each, both pondering, from their books.
+TEST(XboardMatch, SelfPlayEightCoresPondering) {
+  PlayAndCheck({Opponent::kZabrel, 2, {"-tc", "0:10", "-inc", "0.1"}, 170, "",
+                {"-smpCores", "8", "-ponderNextMove", "true"}, "cores 8", "", true});
 }
 
 // With a book built from real games in its book directory, Zabrel's first
