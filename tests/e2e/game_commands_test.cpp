@@ -11,27 +11,6 @@
 
 namespace {
 
-struct ConsoleRun {
-  ProgramRun run;
-  std::vector<std::string> records;  // the words of game.001
-};
-
-ConsoleRun Play(const std::string& script) {
-  ConsoleRun played;
-  std::string dir = MakeTemporaryDirectory();
-  ProgramOptions options;
-  options.working_directory = dir;
-  options.environment = {{"ZABREL_LOG_PATH", dir}};
-  played.run = RunZabrel("ponder off\nsd 2\n" + script + "quit\n", options);
-  std::string text = ReadFileText(dir + "/game.001");
-  for (size_t at = 0; at + 10 <= text.size(); at += 10) {
-    std::string record = text.substr(at, 9);
-    size_t first = record.find_first_not_of(' ');
-    played.records.push_back(first == std::string::npos ? "" : record.substr(first));
-  }
-  return played;
-}
-
 bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 // "force <move>" replaces the program's reply in the game file; the

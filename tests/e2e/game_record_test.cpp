@@ -12,31 +12,6 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
-struct ConsoleRun {
-  ProgramRun run;
-  std::string game_file;
-  std::vector<std::string> records;  // the words of game.001
-  bool well_formed = true;           // every record a word right-aligned in 9 columns
-};
-
-ConsoleRun Play(const std::string& script) {
-  ConsoleRun played;
-  std::string dir = MakeTemporaryDirectory();
-  ProgramOptions options;
-  options.working_directory = dir;
-  options.environment = {{"ZABREL_LOG_PATH", dir}};
-  played.run = RunZabrel("ponder off\nsd 2\n" + script + "quit\n", options);
-  played.game_file = ReadFileText(dir + "/game.001");
-  played.well_formed = played.game_file.size() % 10 == 0;
-  for (size_t at = 0; at + 10 <= played.game_file.size(); at += 10) {
-    std::string record = played.game_file.substr(at, 10);
-    size_t first = record.find_first_not_of(' ');
-    if (record[9] != '\n' || first >= 9 || record.find('\0') != std::string::npos) played.well_formed = false;
-    played.records.push_back(first >= 9 ? "" : record.substr(first, 9 - first));
-  }
-  return played;
-}
-
 // The FEN lines "savepos" printed, in order.
 std::vector<std::string> SavedPositions(const std::string& output) {
   std::vector<std::string> fens;

@@ -15,27 +15,6 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
-struct ConsoleRun {
-  ProgramRun run;
-  std::vector<std::string> records;  // the words of game.001
-};
-
-ConsoleRun Play(const std::string& script) {
-  ConsoleRun played;
-  std::string dir = MakeTemporaryDirectory();
-  ProgramOptions options;
-  options.working_directory = dir;
-  options.environment = {{"ZABREL_LOG_PATH", dir}};
-  played.run = RunZabrel("ponder off\nsd 2\n" + script + "quit\n", options);
-  std::string text = ReadFileText(dir + "/game.001");
-  for (size_t at = 0; at + 10 <= text.size(); at += 10) {
-    std::string record = text.substr(at, 9);
-    size_t first = record.find_first_not_of(' ');
-    played.records.push_back(first == std::string::npos ? "" : record.substr(first));
-  }
-  return played;
-}
-
 // The words of the "move X" lines among `lines`.
 std::vector<std::string> MovesIn(const std::vector<std::string>& lines) {
   std::vector<std::string> moves;

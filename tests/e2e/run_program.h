@@ -26,3 +26,14 @@ ProgramRun RunZabrel(const std::string& standard_input, const ProgramOptions& op
 std::string MakeTemporaryDirectory();
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
+
+// A console game played from `script` (after "ponder off" and "sd 2", before
+// "quit") in a fresh directory that also holds its log and game files, with
+// the words of its game file (game.001), one per record.
+struct ConsoleRun {
+  ProgramRun run;
+  std::string game_file;
+  std::vector<std::string> records;
+  bool well_formed = true;  // every record a word right-aligned in 9 columns
+};
+ConsoleRun Play(const std::string& script);

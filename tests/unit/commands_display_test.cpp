@@ -9,17 +9,10 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/settings.h"
+#include "command_capture.h"
 #include "test_support.h"
 
 namespace {
-
-std::string RunLine(const char* line) {
-  AllocateTokens();
-  testing::internal::CaptureStdout();
-  InterpretLine(RootBlock(), line);
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
 
 class OutputCommands : public testing::Test {
  protected:

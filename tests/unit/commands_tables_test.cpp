@@ -11,17 +11,10 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/settings.h"
+#include "command_capture.h"
 #include "test_support.h"
 
 namespace {
-
-std::string RunLine(const char* line) {
-  AllocateTokens();
-  testing::internal::CaptureStdout();
-  InterpretLine(RootBlock(), line);
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
 
 bool Contains(const std::string& text, const char* piece) { return text.find(piece) != std::string::npos; }
 

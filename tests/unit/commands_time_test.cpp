@@ -8,18 +8,10 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/settings.h"
+#include "command_capture.h"
 #include "test_support.h"
 
 namespace {
-
-// Runs one line and returns what it printed.
-std::string RunLine(const char* line) {
-  AllocateTokens();
-  testing::internal::CaptureStdout();
-  InterpretLine(RootBlock(), line);
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
 
 class TimeCommands : public testing::Test {
  protected:
