@@ -26,6 +26,8 @@ int CommandPonder(SearchBlock* block) {
     game.ponder_move = ParseMoveText(block, word, 0, game.wtm, 0, 0);
     search.best_line.pathl = 0;
     search.best_line.found_depth = 0;
+    // A finished ponder search was for another move: it cannot answer this one.
+    return kCommandDropPonder;
   }
   return kCommandDone;
 }

@@ -43,7 +43,10 @@ PackedMove SearchForPonderMove(SearchBlock* root, int wtm) {
   search.best_line.pathl = 0;
   search.best_line.found_depth = 0;
   std::memset(root->killer_moves, 0, sizeof root->killer_moves);
+  // The driver takes the searched side for the program's: it is not.
+  const int program_side = game.program_side;
   SearchDriver(wtm, kSearchFindPonderMove, 0);
+  game.program_side = program_side;
   std::memset(root->killer_moves, 0, sizeof root->killer_moves);
   search.finding_ponder_move = 0;
   const PvRecord& line = root->pv[0];

@@ -177,3 +177,36 @@ TEST(XboardPonder, CoresAfterAPonderHitKeepsTheMoveAndGetsAnAnswer) {
   EXPECT_EQ(session.Quit(), 0);
   EXPECT_TRUE(Contains(LogText(session), "max threads set to 2.\n")) << LogText(session);
 }
+
+// "go" while the program ponders: it takes the side to move and answers
+// for it once the ponder search has stopped; the line is not lost.
+TEST(XboardPonder, GoWhilePonderingPlaysForTheSideToMove) {
+  XboardSession session;
+  Pondering p = StartPondering(session);
+  ASSERT_NE(p.hint, "") << session.Transcript();
+  session.Send("go");
+  const std::string move = After(session.Await("^move ", 60000), "move ");
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({"e4", p.reply, move}), "");
+  EXPECT_EQ(session.Quit(), 0);
+}
+
+// A ponder search that finished (a depth limit) answers the move it was
+// for: "ponder" with another move drops it, the program ponders on that
+// move, and its answer to that move is a fresh one.
+TEST(XboardPonder, PonderWithAnotherMoveDropsAKeptPonderSearch) {
+  XboardSession session;
+  Pondering p = StartPondering(session, "3");
+  ASSERT_NE(p.hint, "") << session.Transcript();
+  const std::string other = p.hint == "h3" ? "a3" : "h3";
+  session.Send("ping 1");
+  ASSERT_NE(session.Await("^pong 1$", 20000), "");
+  session.Drain(1000);
+  session.Send("ponder " + other);
+  EXPECT_NE(session.Await("^Hint: " + other + "$", 20000), "") << session.Transcript();
+  session.Send(other);
+  const std::string move = After(session.Await("^move ", 60000), "move ");
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({"e4", p.reply, other, move}), "");
+  EXPECT_EQ(session.Quit(), 0);
+}
