@@ -165,6 +165,24 @@ int IsRepeatedOrFifty(const SearchBlock* block, int ply, int side) {
   return 0;
 }
 
+namespace {
+
+// Plays a root move at ply 1 and gives the book key of the move. A move
+// that repeats or nears the fifty-move rule ends the book here: it is taken
+// back and the answer is false. Otherwise the move stays made.
+bool PlayRootMoveForBook(SearchBlock* block, PackedMove move, int wtm, int opponent, uint64_t root_key,
+                         uint64_t* key) {
+  PlayMoveAtPly(block, 1, move, wtm);
+  if (IsRepeatedOrFifty(block, 2, opponent)) {
+    TakeBackMove(block, 1, move, wtm);
+    return false;
+  }
+  *key = BookRecordKey(root_key, block->position.hash_key, wtm);
+  return true;
+}
+
+}  // namespace
+
 PackedMove MostPlayedBookMove(SearchBlock* block, int side) {
   FILE* book = settings.book_bin_stream;
   if (!book) return 0;
@@ -213,12 +231,8 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
       ReadBookCluster(settings.selection_book_stream, root_key, &selection_cluster) == kClusterFound) {
     for (int i = 0; i < root_count; i++) {
       const PackedMove move = search.root_candidates[i].move;
-      PlayMoveAtPly(block, 1, move, wtm);
-      if (IsRepeatedOrFifty(block, 2, opponent)) {
-        TakeBackMove(block, 1, move, wtm);
-        return 0;
-      }
-      const uint64_t key = BookRecordKey(root_key, block->position.hash_key, wtm);
+      uint64_t key;
+      if (!PlayRootMoveForBook(block, move, wtm, opponent, root_key, &key)) return 0;
       TakeBackMove(block, 1, move, wtm);
       const int found = FindBookRecord(&selection_cluster, key);
       if (found >= 0) selection_matches[selection_count++] = selection_cluster.records[found];
@@ -248,12 +262,8 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   int total_count = 0;
   for (int i = 0; i < root_count; i++) {
     const PackedMove move = search.root_candidates[i].move;
-    PlayMoveAtPly(block, 1, move, wtm);
-    if (IsRepeatedOrFifty(block, 2, opponent)) {
-      TakeBackMove(block, 1, move, wtm);
-      return 0;
-    }
-    const uint64_t key = BookRecordKey(root_key, block->position.hash_key, wtm);
+    uint64_t key;
+    if (!PlayRootMoveForBook(block, move, wtm, opponent, root_key, &key)) return 0;
     const int found = FindKey(records, record_count, key);
     if (found >= 0) {
       BookCandidate& c = candidates[count++];
