@@ -217,7 +217,7 @@ bool SetSideFilter(AnnotateRun& run) {
     const bool valid = !strcmp(run.color, "w") || !strcmp(run.color, "b") || !strcmp(run.color, "wb") ||
                        !strcmp(run.color, "bw");
     if (!valid) {
-      LevelPrint(kPrintAlways, "invalid color specification, retry\n");
+      LevelPrint(kPrintAlways, "invalid colour or player name, retry\n");
       return false;
     }
     run.annotate_white = strchr(run.color, 'w') != nullptr;

@@ -1,5 +1,5 @@
 // The catalog of material signatures that tablebase files exist for: 441
-// rows (row 0, "kk", is a placeholder), each with its storage flags, the
+// rows (row 0, "kk", bare kings, holds no table), each with its storage flags, the
 // index function of each side to move, the entry count of each side and the
 // run-time state of its files; and the signature tree that finds a row from
 // the piece counts of a position.

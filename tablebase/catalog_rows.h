@@ -18,7 +18,7 @@ struct StoredCount {
   uint64_t count;
 };
 
-// Row names, by row number (row 0 is the placeholder "kk").
+// Row names, by row number (row 0, "kk", bare kings, holds no table).
 constexpr const char* kRowNames[kCatalogRowCount] = {
     "kk",
     "kpk", "knk", "kbk", "krk", "kqk", "kpkp", "knkp", "knkn", "kbkp", "kbkn",

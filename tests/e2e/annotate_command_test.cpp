@@ -439,7 +439,7 @@ TEST(Annotate, ErrorExitsCloseTheOutputAndClearTheState) {
     bool opens_output;
   };
   const Case cases[] = {
-      {"annotate game.pgn x 1 1 1", "invalid color specification, retry\n", true},
+      {"annotate game.pgn x 1 1 1", "invalid colour or player name, retry\n", true},
       {"annotate game.pgn Nobody 1 1 1", "Player name doesn't match any PGN name tag, retry\n", true},
       {"annotate missing.pgn w 1 1 1", "unable to open missing.pgn for input\n", false},
       {"annotate out.pgn w 1 1 1", "unable to open out.pgn.can for output\n", false},
