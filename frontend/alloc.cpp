@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/mman.h>
+
 #include "engine/print.h"
 #include "engine/types.h"
 
@@ -29,7 +31,22 @@ AlignedTable aligned_table;
 // x86-64 Linux); larger requests fail without asking the system.
 constexpr uint64_t kLargestBlock = sizeof(void*) == 8 ? uint64_t(1) << 47 : uint64_t(SIZE_MAX);
 
+// Blocks of this size or more (the hash tables) are placed on whole huge
+// pages where the system offers them: their probes jump across the whole
+// block, and small pages would cost a page-table walk on nearly every one.
+constexpr uint64_t kHugePage = uint64_t(2) << 20;
+
+void AdviseHugePages(void* aligned, uint64_t size) {
+#ifdef MADV_HUGEPAGE
+  if (size >= kHugePage) madvise(aligned, size_t(size & ~(kHugePage - 1)), MADV_HUGEPAGE);
+#else
+  (void)aligned;
+  (void)size;
+#endif
+}
+
 void* Allocate(uint32_t alignment, uint64_t size, void** raw) {
+  if (size >= kHugePage && alignment < kHugePage) alignment = uint32_t(kHugePage);
   uint64_t total = size + alignment - 1;
   if (size == 0 || total < size || total > kLargestBlock) {
     *raw = nullptr;
@@ -39,7 +56,9 @@ void* Allocate(uint32_t alignment, uint64_t size, void** raw) {
   if (!*raw) return nullptr;
   uintptr_t address = reinterpret_cast<uintptr_t>(*raw);
   address = (address + alignment - 1) & ~uintptr_t(alignment - 1);
-  return reinterpret_cast<void*>(address);
+  void* aligned = reinterpret_cast<void*>(address);
+  AdviseHugePages(aligned, size);
+  return aligned;
 }
 
 }  // namespace
