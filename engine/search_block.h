@@ -92,7 +92,10 @@ struct SearchBlock {
   // on lines of their own.
   alignas(64) SpinLock block_lock;
   std::atomic<int32_t> helper_count;
-  std::atomic<int32_t> split_moves_done;
+  std::atomic<int32_t> split_moves_done;  // moves taken for a search so far
+  // The best value any thread of the split has proved inside the window so
+  // far: the others search against it instead of the alpha of the offer.
+  std::atomic<int32_t> split_shared_alpha;
   int32_t split_alpha, split_beta, split_value, split_wtm, split_depth, split_ply;
   PackedMove split_best_move;
 };

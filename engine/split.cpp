@@ -92,6 +92,15 @@ SearchBlock* FreeBlockAmong(int first, int last) {
   return nullptr;
 }
 
+// Publishes a value proved inside the window to the other threads of the
+// split (it only ever rises).
+void RaiseSharedAlpha(SearchBlock* split, int value) {
+  int seen = split->split_shared_alpha.load(std::memory_order_relaxed);
+  while (seen < value &&
+         !split->split_shared_alpha.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+  }
+}
+
 }  // namespace
 
 SearchBlock* AllocateSplitBlock(SearchBlock* parent, int thread) {
@@ -166,6 +175,10 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
     if (phase == kPhaseNone) break;
     const PackedMove move = b->current_move[ply];
     unfinished = move;
+    // A sibling may have raised the bound meanwhile: a move has to beat
+    // the best value found so far, not the one of the offer.
+    const int shared_alpha = parent->split_shared_alpha.load(std::memory_order_relaxed);
+    if (shared_alpha > alpha && shared_alpha < beta) alpha = shared_alpha;
     // Step 2: make the move; an illegal one is skipped.
     PlayMoveAtPly(b, ply, move, wtm);
     CountNode(b);
@@ -175,6 +188,11 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
       unfinished = 0;
       continue;
     }
+    // The moves of the node taken for a search before this one, as the
+    // serial search counts them: a move's reduction must not depend on how
+    // many of the earlier ones other threads happen to have finished. A
+    // move pruned below gives its number back.
+    const int moves_before = parent->split_moves_done.fetch_add(1, std::memory_order_relaxed);
     // Step 3: extension, reduction and futility, as in the tree search.
     int ext = 0;
     if (KingAttacked(b, opponent)) {
@@ -188,8 +206,7 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
     }
     if (phase == kPhaseRest && !in_check && ext == 0) {
       if (!IsPassedPawnMove(b, move, wtm)) {
-        const int done = parent->split_moves_done.load(std::memory_order_relaxed);
-        int r = done < 3 ? search_params.lmr_min_reduction : search_params.lmr_max_reduction;
+        int r = moves_before < 3 ? search_params.lmr_min_reduction : search_params.lmr_max_reduction;
         r = std::min(r, depth - search_params.lmr_min_distance - 1);
         if (r > 0) {
           ext = -r;
@@ -201,6 +218,7 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
         const int material = wtm ? b->position.material : -b->position.material;
         if (material + margin <= alpha) {
           CountStat(b, kCounterPruned);
+          parent->split_moves_done.fetch_sub(1, std::memory_order_relaxed);
           TakeBackMove(b, ply, move, wtm);
           unfinished = 0;
           continue;
@@ -235,7 +253,10 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
         if (value > alpha) {
           alpha = value;
           best_move = move;
-          if (value < beta) best_line = b->pv[ply];
+          if (value < beta) {
+            best_line = b->pv[ply];
+            RaiseSharedAlpha(parent, value);
+          }
         }
         if (value >= beta) {
           search.abort_count.fetch_add(1, std::memory_order_relaxed);
@@ -256,7 +277,6 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
           b->split_best_move = move;
           return value;
         }
-        parent->split_moves_done.fetch_add(1, std::memory_order_relaxed);
         unfinished = 0;
       }
     }
@@ -385,6 +405,7 @@ int OfferSplit(SearchBlock* block) {
   block->helper_count.store(joined, std::memory_order_relaxed);
   // Step 4.
   block->split_best_value = block->split_value;
+  block->split_shared_alpha.store(block->split_alpha, std::memory_order_relaxed);
   block->split_best_move = 0;
   // Step 5: nobody could join.
   if (joined == 0) {
