@@ -79,6 +79,25 @@ void ListOpponentMoves(SearchBlock* root, int wtm) {
 
 }  // namespace
 
+void PlayPredictedMove(SearchBlock* root, PackedMove move, int wtm, PredictedMoveUndo* undo) {
+  int32_t& count = root->repetition_count[wtm];
+  uint64_t* keys = root->repetition_keys[wtm];
+  undo->repetition_count = count;
+  memcpy(undo->repetition_keys, keys, sizeof undo->repetition_keys);
+  if (count >= kRepetitionGameLimit) {
+    memmove(keys, keys + 1, sizeof(uint64_t) * (kRepetitionGameLimit - 1));
+    count = kRepetitionGameLimit - 1;
+  }
+  keys[count++] = root->position.hash_key;
+  PlayMoveAtPly(root, 0, move, wtm);
+}
+
+void TakeBackPredictedMove(SearchBlock* root, PackedMove move, int wtm, const PredictedMoveUndo& undo) {
+  TakeBackMove(root, 0, move, wtm);
+  root->repetition_count[wtm] = undo.repetition_count;
+  memcpy(root->repetition_keys[wtm], undo.repetition_keys, sizeof undo.repetition_keys);
+}
+
 int PonderOpponentMove(int wtm) {
   SearchBlock* root = RootBlock();
   // Step 1. Input that the search cannot look at (piped console input, an
@@ -118,7 +137,8 @@ int PonderOpponentMove(int wtm) {
   // Step 7.
   ListOpponentMoves(root, wtm);
   // Step 8.
-  PlayMoveAtPly(root, 0, move, wtm);
+  PredictedMoveUndo undo;
+  PlayPredictedMove(root, move, wtm, &undo);
   const PackedMove last_move = search.last_move;
   search.last_move = move;
   if (settings.kibitz_level) snprintf(search.pv_text, sizeof search.pv_text, "n/a");
@@ -133,7 +153,7 @@ int PonderOpponentMove(int wtm) {
   search.last_move = last_move;
   modes.pondering = 0;
   modes.own_search_active = 0;
-  TakeBackMove(root, 0, move, wtm);
+  TakeBackPredictedMove(root, move, wtm, undo);
   // Step 11. The result carries the interruption; the program's own search
   // that follows starts without it.
   const int interrupt = game_flow.search_interrupt;

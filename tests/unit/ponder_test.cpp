@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "engine/makemove.h"
+#include "engine/movetext.h"
 #include "frontend/game_flow.h"
 #include "frontend/ponder.h"
 #include "frontend/settings.h"
@@ -37,6 +39,43 @@ TEST(Ponder, NoPonderingWhereNothingCouldEndIt) {
   }
   settings = Settings();
   game.force_mode = game.game_over = 0;
+}
+
+// The ponder search starts after the predicted move. A line that returns
+// to the position before that move is a repetition, as it is in the search
+// the program makes once the move is really played.
+TEST(Ponder, TheSearchSeesAReturnToThePositionBeforeThePredictedMove) {
+  SearchBlock* root = FreshRootBlock();
+  ASSERT_EQ(SetUpFen(root, "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1"), 0);
+  const uint64_t before = root->position.hash_key;
+  const int counts[2] = {root->repetition_count[0], root->repetition_count[1]};
+  const PackedMove predicted = ParseMoveText(root, "Nf6", 0, 0, 1, 0);
+  ASSERT_NE(predicted, 0);
+  PredictedMoveUndo undo;
+  PlayPredictedMove(root, predicted, 0, &undo);
+  // The search path: 1. Ng5 Ng8 2. Nf3, each node's position entering its
+  // side's list first, as the tree search does.
+  const char* line[] = {"Ng5", "Ng8", "Nf3"};
+  PackedMove played[4] = {};
+  int side = 1;
+  for (int ply = 1; ply <= 3; ply++, side ^= 1) {
+    root->repetition_keys[side][(ply - 1) / 2 + root->repetition_count[side]] = root->position.hash_key;
+    const PackedMove move = ParseMoveText(root, line[ply - 1], ply, side, 1, 0);
+    ASSERT_NE(move, 0) << line[ply - 1];
+    played[ply] = move;
+    PlayMoveAtPly(root, ply, move, side);
+  }
+  EXPECT_EQ(root->position.hash_key, before);
+  EXPECT_EQ(SearchDrawTest(root, 4, 0), 1);
+  for (int ply = 3; ply >= 1; ply--) {
+    side ^= 1;
+    TakeBackMove(root, ply, played[ply], side);
+  }
+  // Taking the predicted move back restores the board and the lists.
+  TakeBackPredictedMove(root, predicted, 0, undo);
+  EXPECT_EQ(root->position.hash_key, before);
+  EXPECT_EQ(root->repetition_count[0], counts[0]);
+  EXPECT_EQ(root->repetition_count[1], counts[1]);
 }
 
 }  // namespace
