@@ -7,7 +7,7 @@
 #include "engine/keys.h"
 #include "engine/movegen.h"
 
-void PlayMoveAtRoot(SearchBlock* block, PackedMove move, int side) {
+void RecordRepetitionKey(SearchBlock* block, int side) {
   int32_t& count = block->repetition_count[side];
   uint64_t* keys = block->repetition_keys[side];
   if (count >= kRepetitionGameLimit) {
@@ -15,6 +15,10 @@ void PlayMoveAtRoot(SearchBlock* block, PackedMove move, int side) {
     count = kRepetitionGameLimit - 1;
   }
   keys[count++] = block->position.hash_key;
+}
+
+void PlayMoveAtRoot(SearchBlock* block, PackedMove move, int side) {
+  RecordRepetitionKey(block, side);
   PlayMoveAtPly(block, 0, move, side);
   PlyStatus& after = block->ply_status[1];
   for (int s = 0; s < 2; s++)

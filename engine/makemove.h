@@ -23,6 +23,9 @@ constexpr int kRepetitionGameLimit = 96;
 inline void PlayMoveAtPly(SearchBlock* block, int ply, PackedMove move, int side);
 // Exact inverse of PlayMoveAtPly with the same arguments.
 inline void TakeBackMove(SearchBlock* block, int ply, PackedMove move, int side);
+// Adds the root position to the repetition list of `side` (to move there),
+// dropping the oldest game position when the list is full.
+void RecordRepetitionKey(SearchBlock* block, int side);
 // Makes a game move on the root block and keeps the game's repetition list.
 void PlayMoveAtRoot(SearchBlock* block, PackedMove move, int side);
 

@@ -80,15 +80,9 @@ void ListOpponentMoves(SearchBlock* root, int wtm) {
 }  // namespace
 
 void PlayPredictedMove(SearchBlock* root, PackedMove move, int wtm, PredictedMoveUndo* undo) {
-  int32_t& count = root->repetition_count[wtm];
-  uint64_t* keys = root->repetition_keys[wtm];
-  undo->repetition_count = count;
-  memcpy(undo->repetition_keys, keys, sizeof undo->repetition_keys);
-  if (count >= kRepetitionGameLimit) {
-    memmove(keys, keys + 1, sizeof(uint64_t) * (kRepetitionGameLimit - 1));
-    count = kRepetitionGameLimit - 1;
-  }
-  keys[count++] = root->position.hash_key;
+  undo->repetition_count = root->repetition_count[wtm];
+  memcpy(undo->repetition_keys, root->repetition_keys[wtm], sizeof undo->repetition_keys);
+  RecordRepetitionKey(root, wtm);
   PlayMoveAtPly(root, 0, move, wtm);
 }
 

@@ -18,6 +18,7 @@ struct PredictedMoveUndo {
   int32_t repetition_count;
   uint64_t repetition_keys[128];
 };
+static_assert(sizeof(PredictedMoveUndo::repetition_keys) == sizeof(SearchBlock::repetition_keys[0]));
 // Plays the predicted move of `wtm` on the root block for the ponder search
 // the way a game move is played: the position before it joins that side's
 // repetition list, so the search sees a return to it as a repetition.
