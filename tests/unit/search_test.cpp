@@ -48,23 +48,12 @@ class SearchTest : public ::testing::Test {
 
   // Sets up the position; returns the side to move.
   int SetUpPosition(const char* fen) {
-    SearchBlock* root = Root();
-    root->list_end[0] = root->list_end[1] = root->move_buffer;
-    EXPECT_EQ(ParseFenText(root, fen, 0), kSetUpAccepted) << fen;
-    root->ply_status[1] = root->ply_status[0];
-    std::memset(root->killer_moves, 0, sizeof root->killer_moves);
-    WipeHashTables();
-    search.best_line = {};
-    search.search_outcome_score = 0;
-    search.last_mate_score = 0;
+    EXPECT_EQ(SetUpSearchPosition(Root(), fen), kSetUpAccepted) << fen;
+    Root()->ply_status[1] = Root()->ply_status[0];
     return game.wtm;
   }
 
-  int SearchToDepth(int wtm, int depth) {
-    clocks.depth_limit = depth;
-    Root()->ply_status[1] = Root()->ply_status[0];
-    return SearchDriver(wtm, 1, 0);
-  }
+  int SearchToDepth(int wtm, int depth) { return SearchRootToDepth(wtm, depth); }
 
   // Replays pv[0] from the root: every move must be legal where it stands.
   void ExpectLineReplays(int wtm, const char* what) {

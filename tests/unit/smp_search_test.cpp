@@ -81,22 +81,11 @@ class SmpSearch : public ::testing::Test {
   }
 
   int SetUpPosition(const std::string& fen) {
-    SearchBlock* root = RootBlock();
-    root->list_end[0] = root->list_end[1] = root->move_buffer;
-    EXPECT_EQ(SetUpFen(root, fen.c_str()), kSetUpAccepted) << fen;
-    std::memset(root->killer_moves, 0, sizeof root->killer_moves);
-    WipeHashTables();
-    search.best_line = {};
-    search.search_outcome_score = 0;
-    search.last_mate_score = 0;
+    EXPECT_EQ(SetUpSearchPosition(RootBlock(), fen.c_str()), kSetUpAccepted) << fen;
     return game.wtm;
   }
 
-  int SearchToDepth(int wtm, int depth) {
-    clocks.depth_limit = depth;
-    RootBlock()->ply_status[1] = RootBlock()->ply_status[0];
-    return SearchDriver(wtm, 1, 0);
-  }
+  int SearchToDepth(int wtm, int depth) { return SearchRootToDepth(wtm, depth); }
 };
 
 TEST_F(SmpSearch, OneAndEightThreadsFindTheSameShortMates) {

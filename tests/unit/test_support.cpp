@@ -1,11 +1,16 @@
 #include "test_support.h"
 
+#include <cstring>
+
 #include "engine/attacks.h"
 #include "engine/bitboards.h"
+#include "engine/driver.h"
 #include "engine/hash_tables.h"
 #include "engine/keys.h"
 #include "engine/position.h"
+#include "engine/search_state.h"
 #include "engine/threads.h"
+#include "engine/timecontrol.h"
 #include "eval/eval.h"
 #include "frontend/settings.h"
 
@@ -50,4 +55,21 @@ SearchBlock* PrepareSearchForTests() {
   root->split_ply = 1;
   WipeHashTables();
   return root;
+}
+
+int SetUpSearchPosition(SearchBlock* root, const char* fen) {
+  root->list_end[0] = root->list_end[1] = root->move_buffer;
+  const int status = ParseFenText(root, fen, 0);
+  memset(root->killer_moves, 0, sizeof root->killer_moves);
+  WipeHashTables();
+  search.best_line = {};
+  search.search_outcome_score = 0;
+  search.last_mate_score = 0;
+  return status;
+}
+
+int SearchRootToDepth(int wtm, int depth) {
+  clocks.depth_limit = depth;
+  RootBlock()->ply_status[1] = RootBlock()->ply_status[0];
+  return SearchDriver(wtm, 1, 0);
 }

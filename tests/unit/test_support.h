@@ -25,3 +25,11 @@ int SetUpFen(SearchBlock* block, const char* fen);
 // king-safety table, as start-up leaves them, without log files or books.
 // Returns the root block.
 SearchBlock* PrepareSearchForTests();
+
+// Sets the root block to `fen` for a search of its own: empty hash tables,
+// no killers, no line or mate score kept from an earlier search. Returns
+// the status of ParseFen.
+int SetUpSearchPosition(SearchBlock* root, const char* fen);
+
+// Searches the root position, `wtm` to move, to `depth` plies.
+int SearchRootToDepth(int wtm, int depth);
