@@ -10,24 +10,10 @@
 #include <vector>
 
 #include "run_program.h"
+#include "unit/test_files.h"
 
 namespace {
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-void Put32(std::string& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; i++) bytes[at + i] = char(value >> (8 * i));
-}
-uint32_t Get32(const std::string& bytes, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; i--) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return v;
-}
 
 ProgramRun RunIn(const std::string& dir, const std::string& script) {
   ProgramOptions options;

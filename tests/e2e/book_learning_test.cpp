@@ -11,13 +11,10 @@
 
 #include "run_program.h"
 #include "unit/book_layout.h"
+#include "unit/test_files.h"
 
 namespace {
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 ProgramRun RunIn(const std::string& dir, const std::string& script) {
   ProgramOptions options;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "unit/test_files.h"
 
 namespace {
 
@@ -159,31 +160,10 @@ TEST(EpdCommands, DestructiveRecordsAreLoadedOrRefused) {
   }
 }
 
-struct PerftCase {
-  std::string fen;
-  int depth;
-  uint64_t leaves;
-};
 
 // The deepest count up to `max_depth` of every line of perft.epd.
 std::vector<PerftCase> PerftCases(int max_depth) {
-  std::vector<PerftCase> cases;
-  std::ifstream in(TestData("epd/perft.epd"));
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t semicolon = line.find(';');
-    if (semicolon == std::string::npos) continue;
-    PerftCase best{line.substr(0, semicolon), 0, 0};
-    for (size_t at = line.find(" D", semicolon); at != std::string::npos; at = line.find(" D", at + 2)) {
-      int depth = atoi(line.c_str() + at + 2);
-      size_t space = line.find(' ', at + 2);
-      if (space == std::string::npos) break;
-      if (depth <= max_depth && depth > best.depth)
-        best = {best.fen, depth, strtoull(line.c_str() + space + 1, nullptr, 10)};
-    }
-    if (best.depth) cases.push_back(best);
-  }
-  return cases;
+  return DeepestPerftCases(TestData("epd/perft.epd"), [&](int depth, uint64_t) { return depth <= max_depth; });
 }
 
 // "epdenum" (the kit's generator) and "perft" (the engine's) against the

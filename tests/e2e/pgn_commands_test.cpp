@@ -10,19 +10,12 @@
 #include <vector>
 
 #include "run_program.h"
+#include "unit/test_files.h"
 
 namespace {
 
 std::string DataPath(const std::string& name) { return std::string(ZABREL_TESTDATA) + "/pgn/" + name; }
 
-std::string PgnExtractPath() {
-  for (const char* path : {"/usr/bin/pgn-extract", "/usr/games/pgn-extract"})
-    if (FILE* file = fopen(path, "r")) {
-      fclose(file);
-      return path;
-    }
-  return "";
-}
 
 struct PeerRun {
   std::string output;  // standard output and standard error

@@ -25,16 +25,13 @@
 #include "frontend/pgn.h"
 #include "frontend/settings.h"
 #include "test_support.h"
+#include "test_files.h"
 
 namespace {
 
 std::string MakeTempDir() {
   char pattern[] = "/tmp/zabrel-build-XXXXXX";
   return mkdtemp(pattern);
-}
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 int CountEntries(const std::string& dir) {

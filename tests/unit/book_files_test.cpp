@@ -19,6 +19,7 @@
 #include "frontend/paths.h"
 #include "frontend/settings.h"
 #include "test_support.h"
+#include "test_files.h"
 
 namespace {
 
@@ -27,16 +28,6 @@ std::string MakeTempDir() {
   return mkdtemp(pattern);
 }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-void Put32(std::string& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; i++) bytes[at + i] = char(value >> (8 * i));
-}
 
 TEST(BookRecords, PackingIsLittleEndianOnEveryHost) {
   EXPECT_EQ(0, memcmp(PackUInt32(0x01020304u), "\x04\x03\x02\x01", 4));

@@ -11,17 +11,10 @@
 #include "engine/perft.h"
 #include "frontend/settings.h"
 #include "board_walk.h"
+#include "test_files.h"
 #include "test_support.h"
 
 namespace {
-
-struct PerftCase {
-  std::string fen;
-  int depth;
-  uint64_t leaves;
-};
-
-void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.fen << " depth " << c.depth; }
 
 uint64_t Perft(const char* fen, int depth) {
   SearchBlock* block = FreshRootBlock();
@@ -32,27 +25,11 @@ uint64_t Perft(const char* fen, int depth) {
   return perft_total;
 }
 
-// Reads "FEN; D1 n; D2 n; ..." lines and keeps, per position, the deepest
-// count that lies in [min_leaves, max_leaves] (or the deepest below
-// max_leaves when min_leaves is 0).
+// Per position of `file`, the deepest count that lies in [min_leaves,
+// max_leaves].
 std::vector<PerftCase> LoadPerftCases(const char* file, uint64_t min_leaves, uint64_t max_leaves) {
-  std::vector<PerftCase> cases;
-  std::ifstream in(TestDataPath(file));
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t semicolon = line.find(';');
-    if (semicolon == std::string::npos) continue;
-    PerftCase best{line.substr(0, semicolon), 0, 0};
-    for (size_t at = line.find(" D", semicolon); at != std::string::npos; at = line.find(" D", at + 2)) {
-      int depth = atoi(line.c_str() + at + 2);
-      size_t space = line.find(' ', at + 2);
-      if (space == std::string::npos) break;
-      uint64_t leaves = strtoull(line.c_str() + space + 1, nullptr, 10);
-      if (leaves <= max_leaves && leaves >= min_leaves && depth > best.depth) best = {best.fen, depth, leaves};
-    }
-    if (best.depth > 0) cases.push_back(best);
-  }
-  return cases;
+  return DeepestPerftCases(TestDataPath(file),
+                           [&](int, uint64_t leaves) { return leaves >= min_leaves && leaves <= max_leaves; });
 }
 
 class PerftSuite : public ::testing::TestWithParam<PerftCase> {};

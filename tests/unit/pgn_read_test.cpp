@@ -16,6 +16,7 @@
 #include "frontend/pgn.h"
 #include "frontend/settings.h"
 #include "test_support.h"
+#include "test_files.h"
 
 namespace {
 
@@ -249,14 +250,6 @@ std::string FenOf(SearchBlock* block, int side) {
   return fen;
 }
 
-std::string PgnExtractPath() {
-  for (const char* path : {"/usr/bin/pgn-extract", "/usr/games/pgn-extract"})
-    if (FILE* file = fopen(path, "r")) {
-      fclose(file);
-      return path;
-    }
-  return "";
-}
 
 struct GameFacts {
   int plies;
