@@ -100,6 +100,9 @@ inline bool NullMoveFailsHigh(SearchBlock* block, int beta, int wtm, int depth, 
 int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
   BoardPosition& pos = block->position;
   const int opponent = Flip(wtm);
+  // The split offer counts the node's nodes from here: the null move and
+  // the internal deepening are part of its work.
+  const uint64_t start_nodes = block->node_count.load(std::memory_order_relaxed);
   // Step 1: clock and input.
   if (PollDue(block, ply)) return 0;
   // Step 2: the deepest ply, and a move buffer with no room for this node.
@@ -171,7 +174,6 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
   int t = beta;
   int moves_searched = 0;
   PackedMove best_move = 0;
-  const uint64_t start_nodes = block->node_count.load(std::memory_order_relaxed);
   uint64_t root_move_start = 0;
   for (;;) {
     int phase;
