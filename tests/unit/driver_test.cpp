@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,20 +216,42 @@ TEST_F(SearchDriverTest, ShortMatesScoreAsMates) {
   }
 }
 
+// The first line of a printed variation: 15 blanks, the depth (two
+// places), "->" or a blank, then blanks, the time, blanks, the score and
+// blanks before the moves. Gives the text after the score.
+bool VariationHead(const std::string& line, std::string* text) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (line.size() < 18 || line.compare(0, 15, std::string(15, ' ')) != 0) return false;
+  if (!(line[15] == ' ' || digit(line[15])) || !digit(line[16])) return false;
+  size_t i = 17;
+  if (line.compare(i, 2, "->") == 0)
+    i += 2;
+  else if (line[i] == ' ')
+    i++;
+  else
+    return false;
+  for (int field = 0; field < 2; field++) {  // the time, then the score
+    const size_t start = line.find_first_not_of(' ', i);
+    if (start == i || start == std::string::npos) return false;
+    i = line.find(' ', start);
+    if (i == std::string::npos) return false;
+  }
+  const size_t moves = line.find_first_not_of(' ', i);
+  *text = moves == std::string::npos ? "" : line.substr(moves);
+  return true;
+}
+
 // Splits the printed variation lines into their move texts: the text after
 // the depth, time and score, without move numbers and source marks. A line
 // cut into pieces continues on lines indented by 36 blanks.
 std::vector<std::vector<std::string>> PrintedVariations(const std::string& output) {
-  static const std::regex head(R"(^ {15}[ 0-9][0-9](->| ) +\S+ +\S+ +(.*)$)");
   const std::string indent(36, ' ');
   std::vector<std::vector<std::string>> lines;
   std::istringstream stream(output);
   for (std::string line; std::getline(stream, line);) {
-    std::smatch match;
     std::string text;
-    if (std::regex_match(line, match, head)) {
+    if (VariationHead(line, &text)) {
       lines.emplace_back();
-      text = match[2];
     } else if (!lines.empty() && line.rfind(indent, 0) == 0 && line.size() > 36 && line[36] != ' ') {
       text = line.substr(36);
     } else {
