@@ -27,7 +27,7 @@ uint64_t GroupPart(bool pawnless, bool flip, const std::pair<int, int>* men, int
   if (kp == kInvalidKingPair) return kNoTableIndex;
   int kinds[3] = {-1, -1, -1};
   for (int i = 0; i < count; i++) kinds[i] = men[i].first;
-  std::sort(kinds, kinds + count, std::greater<int>());
+  std::sort(kinds, kinds + 3, std::greater<int>());  // absent men (-1) stay last
   uint64_t start = PlacementStarts(pawnless, kinds[0], kinds[1], kinds[2])[kp];
   // Units of one kind; pairs are the more significant digit, then higher kinds.
   struct U {
