@@ -10,6 +10,7 @@
 #include "epd/kit_epd.h"
 #include "epd/kit_game.h"
 #include "epd/kit_san.h"
+#include "test_files.h"
 #include "test_support.h"
 
 namespace {
@@ -21,49 +22,25 @@ kit::Position PositionOf(const std::string& text) {
   return record.position;
 }
 
-struct PublishedCount {
-  std::string line;
-  int depth;
-  uint64_t leaves;
-};
-
 // The deepest count up to `max_depth` of every line of a perft file.
-std::vector<PublishedCount> PublishedCounts(const char* file, int max_depth) {
-  std::vector<PublishedCount> counts;
-  std::ifstream in(TestDataPath(file));
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t semicolon = line.find(';');
-    if (semicolon == std::string::npos) continue;
-    PublishedCount best{line.substr(0, semicolon), 0, 0};
-    for (size_t at = line.find(" D", semicolon); at != std::string::npos; at = line.find(" D", at + 2)) {
-      int depth = atoi(line.c_str() + at + 2);
-      size_t space = line.find(' ', at + 2);
-      if (space == std::string::npos) break;
-      if (depth <= max_depth && depth > best.depth) {
-        best.depth = depth;
-        best.leaves = strtoull(line.c_str() + space + 1, nullptr, 10);
-      }
-    }
-    if (best.depth) counts.push_back(best);
-  }
-  return counts;
+std::vector<PerftCase> PublishedCounts(const char* file, int max_depth) {
+  return DeepestPerftCases(TestDataPath(file), [max_depth](int depth, uint64_t) { return depth <= max_depth; });
 }
 
 TEST(EpdKitMoves, PerftCountsUpToDepthThreeMatchPublishedFigures) {
-  std::vector<PublishedCount> counts = PublishedCounts("epd/perft.epd", 3);
+  std::vector<PerftCase> counts = PublishedCounts("epd/perft.epd", 3);
   ASSERT_GT(counts.size(), 20u);
-  for (const PublishedCount& c : counts) {
-    kit::Position p = PositionOf(c.line);
-    EXPECT_EQ(kit::CountLeaves(&p, c.depth), c.leaves) << c.line << " depth " << c.depth;
+  for (const PerftCase& c : counts) {
+    kit::Position p = PositionOf(c.fen);
+    EXPECT_EQ(kit::CountLeaves(&p, c.depth), c.leaves) << c.fen << " depth " << c.depth;
   }
 }
 
 TEST(LongEpdKitMoves, PerftCountsUpToDepthFourMatchPublishedFigures) {
   for (const char* file : {"epd/perft.epd", "epd/perft-marcel.epd"}) {
-    for (const PublishedCount& c : PublishedCounts(file, 4)) {
-      kit::Position p = PositionOf(c.line);
-      EXPECT_EQ(kit::CountLeaves(&p, c.depth), c.leaves) << c.line << " depth " << c.depth;
+    for (const PerftCase& c : PublishedCounts(file, 4)) {
+      kit::Position p = PositionOf(c.fen);
+      EXPECT_EQ(kit::CountLeaves(&p, c.depth), c.leaves) << c.fen << " depth " << c.depth;
     }
   }
 }
