@@ -65,9 +65,13 @@ void StartupFilePass(bool path_lines) {
   SetInputStream(file);
   char line[kInputBufferSize];
   while (TakeInputLine(1, line) == 1) {
-    if ((strstr(line, "path") != nullptr) != path_lines) continue;
-    snprintf(input.command_buffer, sizeof input.command_buffer, "%s", line);
-    if (InterpretCommand(RootBlock()) == 0) printf("ERROR \"%s\" is unknown rc-file option\n", line);
+    if ((strstr(line, "path") != nullptr) == path_lines) {
+      snprintf(input.command_buffer, sizeof input.command_buffer, "%s", line);
+      if (InterpretCommand(RootBlock()) == 0) printf("ERROR \"%s\" is unknown rc-file option\n", line);
+    }
+    // The file's end (its last line may lack a newline) or a line that
+    // ran "exit" hands input back to standard input, whose lines belong
+    // to the main loop: the pass ends, whether this line ran or not.
     if (ReadingStandardInput()) break;
   }
   // Whatever the lines did, input continues from standard input; an

@@ -72,4 +72,32 @@ TEST(RobustnessStartupFile, UnreadableStartupFileIsSkipped) {
   EXPECT_TRUE(AnsweredTheMove(run)) << run.output;
 }
 
+// A start-up file whose last line has no newline (or whose lines end in
+// carriage returns only, or which ends in binary junk) runs that line and
+// leaves standard input to the main loop: the interface's commands are
+// answered.
+TEST(RobustnessStartupFile, LastLineWithoutNewlineLeavesStandardInput) {
+  static const char kJunkEnd[] = "sd 3\n\x01\xfe\x7f\x00\x80\xff\x1b[junk";
+  const FileCase cases[] = {
+      {"no newline", "sd 3"},
+      {"carriage return only", "sd 3\r"},
+      {"two carriage returns", "sd 3\r\r"},
+      {"binary junk", std::string(kJunkEnd, sizeof kJunkEnd - 1)},
+      {"path line without newline", "sd 3\nbookpath ."},
+  };
+  for (const FileCase& c : cases) {
+    std::string dir = MakeTemporaryDirectory();
+    WriteFileText(dir + "/.zabrelrc", c.text);
+    ProgramOptions options;
+    options.working_directory = dir;
+    options.timeout_seconds = 30;
+    ProgramRun run = RunZabrel("xboard\nprotover 2\nnew\ngo\n", options);
+    EXPECT_FALSE(run.timed_out) << c.name;
+    EXPECT_EQ(run.exit_status, 0) << c.name;
+    EXPECT_NE(run.output.find("search depth set to 3."), std::string::npos) << c.name << "\n" << run.output;
+    EXPECT_NE(run.output.find("feature done=1\n"), std::string::npos) << c.name << "\n" << run.output;
+    EXPECT_NE(run.output.find("\nmove "), std::string::npos) << c.name << "\n" << run.output;
+  }
+}
+
 }  // namespace
