@@ -5,6 +5,7 @@
 #include "book/book_records.h"
 #include "engine/print.h"
 #include "frontend/paths.h"
+#include "frontend/regular_file.h"
 #include "frontend/settings.h"
 
 BookFiles book_files;
@@ -12,14 +13,15 @@ BookProbe book_probe;
 
 namespace {
 
-// Opens a book file when it is a regular file; a directory or a device is
-// no book.
-FILE* OpenBookStream(const char* name, const char* mode) {
-  FILE* stream = fopen(name, mode);
-  if (stream && !IsRegularFile(stream)) {
-    fclose(stream);
-    stream = nullptr;
-  }
+// Opens a book file when it is a regular file, without waiting on a named
+// pipe; a directory, a pipe or a device is no book and is reported.
+// `not_regular` (when given) tells the caller that another mode is no use.
+FILE* OpenBookStream(const char* name, const char* mode, bool* not_regular = nullptr) {
+  RegularFileOpen why;
+  FILE* stream = OpenRegularFile(name, mode, &why);
+  if (why == RegularFileOpen::kNotRegular)
+    LevelPrint(kPrintAlways, "ERROR!  book file [%s] is not a regular file, skipped.\n", name);
+  if (not_regular) *not_regular = why == RegularFileOpen::kNotRegular;
   return stream;
 }
 
@@ -54,10 +56,11 @@ void OpenBookFilesReporting(bool report) {
   char name[kPathSize + 16];
   // Step 1: book.bin, for update when it can be.
   snprintf(name, sizeof name, "%s/book.bin", paths.bookpath);
-  FILE* book = OpenBookStream(name, "rb+");
+  bool not_regular = false;
+  FILE* book = OpenBookStream(name, "rb+", &not_regular);
   book_files.book_bin_writable = book != nullptr;
   if (!book) {
-    book = OpenBookStream(name, "rb");
+    if (!not_regular) book = OpenBookStream(name, "rb");
     if (!report) {
     } else if (book) {
       LevelPrint(kPrintGeneral, "unable to open book file [%s/book.bin] for \"write\".\n", paths.bookpath);

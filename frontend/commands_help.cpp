@@ -7,6 +7,7 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
+#include "frontend/regular_file.h"
 #include "frontend/settings.h"
 
 namespace {
@@ -32,9 +33,15 @@ void CutLineEnd(char* line) { line[strcspn(line, "\r\n")] = 0; }
 }  // namespace
 
 int CommandHelp(SearchBlock*) {
-  FILE* file = fopen(kHelpFileName, "r");
+  // A help file that is a directory or a named pipe would print nothing or
+  // wait for ever: only a regular file is read.
+  RegularFileOpen why;
+  FILE* file = OpenRegularFile(kHelpFileName, "r", &why);
   if (!file) {
-    printf("ERROR.  Unable to open \"%s\" -- help unavailable\n", kHelpFileName);
+    if (why == RegularFileOpen::kNotRegular)
+      printf("ERROR.  \"%s\" is not a regular file -- help unavailable\n", kHelpFileName);
+    else
+      printf("ERROR.  Unable to open \"%s\" -- help unavailable\n", kHelpFileName);
     return kCommandDone;
   }
   char line[kHelpLineSize];

@@ -12,6 +12,7 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/paths.h"
+#include "frontend/regular_file.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
 
@@ -139,7 +140,9 @@ void LoadFile(SearchBlock* block, const char* typed, LoadMode mode) {
     return;
   }
   LevelPrint(kPrintGeneral, "Loading personality file %s\n", name.text);
-  FILE* file = fopen(name.text, "r");
+  // The default file is found, not named, and must never block the
+  // start-up (a named pipe would); a named file is opened as it is.
+  FILE* file = mode == LoadMode::kTermsOnly ? OpenRegularFile(name.text, "r") : fopen(name.text, "r");
   if (!file) return;
   if (!IsRegularFile(file)) {
     fclose(file);
@@ -203,7 +206,10 @@ int CommandPersonality(SearchBlock* block) {
 }
 
 void LoadDefaultPersonality(SearchBlock* block) {
-  FILE* file = fopen(kDefaultPersonalityFile, "r");
+  RegularFileOpen why;
+  FILE* file = OpenRegularFile(kDefaultPersonalityFile, "r", &why);
+  if (why == RegularFileOpen::kNotRegular)
+    printf("ERROR.  personality file %s is not a regular file, skipped\n", kDefaultPersonalityFile);
   if (!file) return;
   fclose(file);
   LevelPrint(kPrintAlways, "using default personality file \"%s\"\n", kDefaultPersonalityFile);

@@ -24,6 +24,7 @@
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
 #include "frontend/paths.h"
+#include "frontend/regular_file.h"
 #include "frontend/settings.h"
 #include "engine/hash_tables.h"
 #include "engine/position.h"
@@ -47,14 +48,28 @@ void RunArgument(const char* argument) {
   startup.saved_position = RootBlock()->position;
 }
 
+// Opens one candidate start-up file. A name that is no regular file (a
+// directory, a named pipe) is reported, once for both passes, and passed
+// over as if it were missing.
+FILE* OpenStartupCandidate(const char* name, bool* reported) {
+  RegularFileOpen why;
+  FILE* file = OpenRegularFile(name, "r", &why);
+  if (why == RegularFileOpen::kNotRegular && !*reported) {
+    printf("ERROR  start-up file %s is not a regular file, skipped\n", name);
+    *reported = true;
+  }
+  return file;
+}
+
 FILE* OpenStartupFile() {
-  FILE* file = fopen(".zabrelrc", "r");
+  static bool reported_here = false, reported_home = false;
+  FILE* file = OpenStartupCandidate(".zabrelrc", &reported_here);
   if (file) return file;
   struct passwd* user = getpwuid(getuid());
   if (!user || !user->pw_dir) return nullptr;
   char name[kInputBufferSize];
   snprintf(name, sizeof name, "%s/.zabrelrc", user->pw_dir);
-  return fopen(name, "r");
+  return OpenStartupCandidate(name, &reported_home);
 }
 
 // One pass over the start-up file: runs the lines that contain "path"

@@ -1,6 +1,7 @@
 // Files that are missing, empty, binary or malformed, given to the commands
 // that read them: each gets a clear message and the game goes on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -97,6 +98,47 @@ TEST(RobustnessStartupFile, LastLineWithoutNewlineLeavesStandardInput) {
     EXPECT_NE(run.output.find("search depth set to 3."), std::string::npos) << c.name << "\n" << run.output;
     EXPECT_NE(run.output.find("feature done=1\n"), std::string::npos) << c.name << "\n" << run.output;
     EXPECT_NE(run.output.find("\nmove "), std::string::npos) << c.name << "\n" << run.output;
+  }
+}
+
+// Files that the program opens by itself must be regular files: a named
+// pipe or a directory in their place is reported and skipped, and the
+// program answers and quits (a pipe would otherwise wait for a writer for
+// ever).
+TEST(RobustnessSpecialFiles, PipesAndDirectoriesInPlaceOfProgramFiles) {
+  struct SpecialCase {
+    const char* name;
+    const char* command;  // what makes the program open it, after start-up
+    std::string message;
+  };
+  const SpecialCase cases[] = {
+      {"book.bin", "book on\n", "ERROR!  book file [./book.bin] is not a regular file, skipped.\n"},
+      {"books.bin", "book on\n", "ERROR!  book file [./books.bin] is not a regular file, skipped.\n"},
+      {"bookc.bin", "book on\n", "ERROR!  book file [./bookc.bin] is not a regular file, skipped.\n"},
+      {".zabrelrc", "", "ERROR  start-up file .zabrelrc is not a regular file, skipped\n"},
+      {"zabrel.zpf", "", "ERROR.  personality file zabrel.zpf is not a regular file, skipped\n"},
+      {"zabrel.hlp", "help\nhelp book\n",
+       "ERROR.  \"zabrel.hlp\" is not a regular file -- help unavailable\n"},
+  };
+  for (bool pipe : {true, false}) {
+    for (const SpecialCase& c : cases) {
+      std::string dir = MakeTemporaryDirectory();
+      std::string path = dir + "/" + c.name;
+      ASSERT_EQ(pipe ? mkfifo(path.c_str(), 0644) : mkdir(path.c_str(), 0755), 0) << path;
+      ProgramOptions options;
+      options.working_directory = dir;
+      options.timeout_seconds = 20;
+      ProgramRun run = RunZabrel(c.command + std::string(kMoveAfterwards), options);
+      std::string what = std::string(pipe ? "pipe " : "directory ") + c.name;
+      EXPECT_FALSE(run.timed_out) << what;
+      EXPECT_EQ(run.exit_status, 0) << what << "\n" << run.output;
+      EXPECT_NE(run.output.find(c.message), std::string::npos) << what << "\n" << run.output;
+      // The move is answered (the report itself is an "ERROR!" line).
+      EXPECT_NE(run.output.find("Black(1): "), std::string::npos) << what << "\n" << run.output;
+      struct stat info;
+      EXPECT_EQ(lstat(path.c_str(), &info), 0);
+      EXPECT_TRUE(pipe ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode)) << c.name;
+    }
   }
 }
 

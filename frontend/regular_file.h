@@ -1,0 +1,18 @@
+// Opening the files the program finds by itself (the book files, the
+// start-up file, the default personality and help files) without ever
+// blocking: a name taken by a named pipe or a device would otherwise wait
+// for a writer for ever. Files that a user names in a command are opened
+// as they are, so that a pipe given on purpose still works.
+#pragma once
+
+#include <cstdio>
+
+enum class RegularFileOpen {
+  kOpened,      // a regular file, open
+  kMissing,     // it could not be opened (errno tells why)
+  kNotRegular,  // a directory, a pipe, a device or a socket: not opened
+};
+
+// Opens `name` with a read mode of fopen ("r", "rb", "r+" or "rb+") when it
+// is a regular file; null otherwise, with the reason in `why` when given.
+FILE* OpenRegularFile(const char* name, const char* mode, RegularFileOpen* why = nullptr);
