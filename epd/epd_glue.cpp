@@ -158,9 +158,8 @@ int CommandEpddpgn() {
 int OpenFilePair(const std::string& input, const std::string& output, FILE** in, FILE** out) {
   *in = kit::OpenInputFile(input.c_str());
   if (!*in) return 0;
-  *out = fopen(output.c_str(), "w");
+  *out = kit::OpenOutputFile(output.c_str(), *in, input.c_str());
   if (!*out) {
-    printf("Can't open %s for writing\n", output.c_str());
     fclose(*in);
     return 0;
   }

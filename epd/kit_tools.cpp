@@ -1,7 +1,9 @@
 // The kit's EPD file tools.
 #include "epd/kit_tools.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,18 +51,12 @@ bool PositionPlayable(const EpdRecord& record, const RecordReader& reader) {
   return false;
 }
 
-FILE* OpenOutputFile(const char* name) {
-  FILE* file = fopen(name, "w");
-  if (!file) printf("Can't open %s for writing\n", name);
-  return file;
-}
-
 // Runs `each` on every record of input, writing what it leaves to output.
 template <typename Each>
 int TransformFile(const char* input, const char* output, Each each) {
   FILE* in = OpenInputFile(input);
   if (!in) return 0;
-  FILE* out = OpenOutputFile(output);
+  FILE* out = OpenOutputFile(output, in, input);
   if (!out) {
     fclose(in);
     return 0;
@@ -110,6 +106,31 @@ int ReadRecordLine(FILE* file, std::string* line) {
   if (!any) return 0;
   if (!line->empty() && line->back() == '\r') line->pop_back();
   return too_long ? -1 : 1;
+}
+
+FILE* OpenOutputFile(const char* name, FILE* input, const char* input_name) {
+  // Opened without truncating: the file is emptied only once it is known
+  // not to be the input under another name (a link, "./", a path).
+  int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    printf("Can't open %s for writing\n", name);
+    return nullptr;
+  }
+  struct stat output_status, input_status;
+  bool known = fstat(fd, &output_status) == 0;
+  if (known && fstat(fileno(input), &input_status) == 0 && output_status.st_dev == input_status.st_dev &&
+      output_status.st_ino == input_status.st_ino) {
+    printf("Can't write %s: it is the input file %s\n", name, input_name);
+    close(fd);
+    return nullptr;
+  }
+  FILE* file = nullptr;
+  if (known && (!S_ISREG(output_status.st_mode) || ftruncate(fd, 0) == 0)) file = fdopen(fd, "w");
+  if (!file) {
+    printf("Can't open %s for writing\n", name);
+    close(fd);
+  }
+  return file;
 }
 
 FILE* OpenInputFile(const char* name) {

@@ -20,6 +20,10 @@ int ReadRecordLine(FILE* file, std::string* line);
 // Opens a file for reading that must be a regular file, with a message
 // when it cannot be; null then.
 FILE* OpenInputFile(const char* name);
+// Opens a file for writing ("w") beside the open `input`; refuses, with a
+// message, when it is the input file itself under any name, so that the
+// input is never emptied.
+FILE* OpenOutputFile(const char* name, FILE* input, const char* input_name);
 
 int NormalizeFile(const char* input, const char* output);
 int RepairFile(const char* input, const char* output);

@@ -270,6 +270,52 @@ TEST(EpdCommands, BadFilesStopTheToolsWithAMessage) {
   EXPECT_EQ(ReadFileText(dir + "/out.epd"), "4k3/8/8/8/8/8/8/4K3 w - -\n");
 }
 
+// A file tool whose output file is its input file, by any name (the same
+// name, "./", a full path, a symbolic or a hard link), is refused: the
+// input keeps every byte.
+TEST(EpdCommands, OutputOntoTheInputIsRefused) {
+  std::string dir = MakeTemporaryDirectory();
+  std::string suite;
+  {
+    std::ifstream in(TestData("epd/wac.epd"));
+    std::string line;
+    for (int i = 0; i < 3 && std::getline(in, line); i++) suite += line + "\n";
+  }
+  ASSERT_FALSE(suite.empty());
+  WriteFileText(dir + "/suite.epd", suite);
+  ASSERT_EQ(symlink("suite.epd", (dir + "/soft.epd").c_str()), 0);
+  ASSERT_EQ(link((dir + "/suite.epd").c_str(), (dir + "/hard.epd").c_str()), 0);
+  struct Case {
+    std::string line;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"epdpfdn suite.epd suite.epd", "suite.epd"},
+      {"epdpfdr suite.epd ./suite.epd", "./suite.epd"},
+      {"epdpfop bm suite.epd soft.epd", "soft.epd"},
+      {"epdenum 1 suite.epd " + dir + "/suite.epd", dir + "/suite.epd"},
+      {"epdpfga suite.epd hard.epd", "hard.epd"},
+      {"epdbfix soft.epd suite.epd", "suite.epd"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = RunIn(dir, "sd 1\n" + c.line + "\n");
+    EXPECT_EQ(run.exit_status, 0) << c.line;
+    std::string refusal = "Can't write " + c.output + ": it is the input file ";
+    EXPECT_TRUE(Contains(run.output, refusal)) << c.line << "\n" << run.output;
+    EXPECT_TRUE(Contains(run.output, "EG fault: a problem occurred during")) << c.line;
+    EXPECT_EQ(ReadFileText(dir + "/suite.epd"), suite) << c.line;
+  }
+  // Another file is still written, through a link too.
+  std::string target = dir + "/elsewhere.epd";
+  WriteFileText(target, "old text that is replaced\n");
+  ASSERT_EQ(symlink(target.c_str(), (dir + "/to-elsewhere.epd").c_str()), 0);
+  ProgramRun run = RunIn(dir, "epdpfop bm suite.epd to-elsewhere.epd\n");
+  EXPECT_FALSE(Contains(run.output, "EG fault")) << run.output;
+  EXPECT_EQ(Lines(ReadFileText(target)).size(), 3u) << ReadFileText(target);
+  EXPECT_FALSE(Contains(ReadFileText(target), "old text"));
+  EXPECT_FALSE(Contains(ReadFileText(target), " bm "));
+}
+
 TEST(EpdCommands, ScoreAndCooks) {
   std::string dir = MakeTemporaryDirectory();
   WriteFileText(
