@@ -87,7 +87,7 @@ void LogOn() {
   char log_name[sizeof log_files.log_file_name], game_name[sizeof log_files.game_file_name];
   snprintf(log_name, sizeof log_name, "%s/log.%03d", paths.logpath, n);
   snprintf(game_name, sizeof game_name, "%s/game.%03d", paths.logpath, n);
-  FILE* game_file = fopen(game_name, "w+");
+  FILE* game_file = OpenLogDirectoryFile(game_name, false, true);
   if (!game_file) {
     printf("ERROR  unable to open %s, logging stays off\n", game_name);
     return;
@@ -95,7 +95,7 @@ void LogOn() {
   CopyGameRecords(log_files.game_file, game_file, NextGameRecordIndex());
   fclose(log_files.game_file);
   log_files.game_file = game_file;
-  log_files.log_stream = fopen(log_name, "w");
+  log_files.log_stream = OpenLogDirectoryFile(log_name, false, false);
   if (!log_files.log_stream) printf("ERROR  unable to open %s, logging stays off\n", log_name);
   snprintf(log_files.log_file_name, sizeof log_files.log_file_name, "%s", log_name);
   snprintf(log_files.game_file_name, sizeof log_files.game_file_name, "%s", game_name);

@@ -1,6 +1,7 @@
 // Log and game file numbering and the game-file records.
 #include "frontend/logfiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,34 +23,52 @@ void FileName(char* out, size_t size, const char* kind, int n) {
   snprintf(out, size, "%s/%s.%03d", paths.logpath, kind, n);
 }
 
+// Any name counts as taken, a symbolic link too (even one that points
+// nowhere): the program never writes through a link.
 bool FileExists(const char* kind, int n) {
   char name[256];
   FileName(name, sizeof name, kind, n);
   struct stat info;
-  return stat(name, &info) == 0;
+  return lstat(name, &info) == 0;
 }
 
 bool NumberInUse(int n) { return FileExists("log", n) || FileExists("game", n); }
 
-// A log of an earlier run that can be written and holds under 1300 bytes.
+// Opens an existing file of the log directory without following a link or
+// waiting on a pipe; only a regular file is kept.
+FILE* OpenExistingRegular(const char* name, int access, const char* mode) {
+  int fd = open(name, access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  FILE* file = nullptr;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = fdopen(fd, mode);
+  if (!file) close(fd);
+  return file;
+}
+
+// A log of an earlier run, a regular file (no link) that can be written
+// and holds under 1300 bytes.
 bool IsShortWritableLog(int n) {
   char name[256];
   FileName(name, sizeof name, "log", n);
-  FILE* file = fopen(name, "r+");
+  FILE* file = OpenExistingRegular(name, O_RDWR, "r+");
   if (!file) return false;
   struct stat info;
-  bool short_log = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size < kShortLogBytes;
+  bool short_log = fstat(fileno(file), &info) == 0 && info.st_size < kShortLogBytes;
   fclose(file);
   return short_log;
 }
 
 // Whether game file `n` is missing or records no move (at most "pass"
-// words): only then may its number be taken again.
+// words): only then may its number be taken again. A link or anything
+// else that is no regular file keeps its number.
 bool GameFileHoldsNoMoves(int n) {
   char name[256];
   FileName(name, sizeof name, "game", n);
-  FILE* file = fopen(name, "r");
-  if (!file) return errno == ENOENT;
+  struct stat info;
+  if (lstat(name, &info) != 0) return errno == ENOENT;
+  FILE* file = OpenExistingRegular(name, O_RDONLY, "r");
+  if (!file) return false;
   bool no_moves = true;
   char word[16];
   while (no_moves && fscanf(file, "%15s", word) == 1) no_moves = strcmp(word, "pass") == 0;
@@ -79,7 +98,33 @@ int PickNumber(bool* reused) {
   return result;
 }
 
+// Whether an open of OpenLogDirectoryFile failed because the name was
+// taken meanwhile (by a file, a link or anything that is no regular
+// file), so that the next number is to be tried.
+bool NameTaken(int error) {
+  return error == EEXIST || error == ELOOP || error == ENXIO || error == EISDIR || error == EINVAL;
+}
+
 }  // namespace
+
+FILE* OpenLogDirectoryFile(const char* name, bool take_over, bool for_reading) {
+  int flags = (for_reading ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
+              (take_over ? O_TRUNC : O_EXCL);
+  int fd = open(name, flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  FILE* file = nullptr;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    errno = EINVAL;
+  else if (int status = fcntl(fd, F_GETFL); status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0)
+    file = fdopen(fd, for_reading ? "w+" : "w");
+  if (!file) {
+    int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
 
 int PickLogNumber() {
   bool reused;
@@ -95,11 +140,11 @@ void OpenLogAndGameFiles() {
     FileName(log_files.game_file_name, sizeof log_files.game_file_name, "game", n);
     // A fresh number is created exclusively: another run that took the
     // same number a moment ago keeps its files, and the next number is tried.
-    log_files.log_stream = fopen(log_files.log_file_name, reused ? "w" : "wx");
-    bool log_taken = !log_files.log_stream && errno == EEXIST;
-    log_files.game_file = fopen(log_files.game_file_name, reused ? "w+" : "w+x");
+    log_files.log_stream = OpenLogDirectoryFile(log_files.log_file_name, reused, false);
+    bool log_taken = !log_files.log_stream && NameTaken(errno);
+    log_files.game_file = OpenLogDirectoryFile(log_files.game_file_name, reused, true);
     open_error = errno;
-    bool game_taken = !log_files.game_file && errno == EEXIST;
+    bool game_taken = !log_files.game_file && NameTaken(errno);
     if ((log_taken || game_taken) && n + 1 < kNumberLimit) {
       if (log_files.log_stream) {
         fclose(log_files.log_stream);

@@ -1,6 +1,7 @@
 // Numbering of the log and game files across runs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -93,6 +94,56 @@ TEST(GameFiles, ScanGoesPastThreeHundredRatherThanOverwrite) {
   for (int n = 1; n <= 300; n++) WriteFileText(Numbered(dir, "log", n), std::string(1400, 'x'));
   EXPECT_EQ(NumberTakenBy(dir), 301);
   EXPECT_EQ(ReadFileText(Numbered(dir, "log", 300)), std::string(1400, 'x'));
+}
+
+// Log and game files are never written through a symbolic link: a link
+// (even one that points nowhere) takes its number, and a short log or an
+// empty game file that is a link is not taken again.
+TEST(GameFiles, SymbolicLinksAreNeverFollowed) {
+  struct Case {
+    const char* name;
+    const char* link;         // the link's name in the log directory
+    const char* other_log;    // a regular short log placed beside it, or null
+    const char* victim_text;  // what the link points at holds (null: nothing there)
+    int expected;
+  };
+  const Case cases[] = {
+      {"short log is a link", "log.001", nullptr, "a short text", 2},
+      {"game file of a short log is a link", "game.001", "log.001", "     pass\n", 2},
+      {"log link to nowhere", "log.001", nullptr, nullptr, 2},
+      {"game link to nowhere", "game.001", nullptr, nullptr, 2},
+  };
+  for (const Case& c : cases) {
+    std::string dir = MakeTemporaryDirectory();
+    std::string victim = dir + "/victim.txt";
+    if (c.victim_text) WriteFileText(victim, c.victim_text);
+    if (c.other_log) WriteFileText(dir + "/" + c.other_log, std::string(100, 'y'));
+    ASSERT_EQ(symlink(victim.c_str(), (dir + "/" + c.link).c_str()), 0);
+    EXPECT_EQ(NumberTakenBy(dir), c.expected) << c.name;
+    if (c.victim_text)
+      EXPECT_EQ(ReadFileText(victim), c.victim_text) << c.name;
+    else
+      EXPECT_FALSE(Exists(victim)) << c.name;
+    struct stat info;
+    EXPECT_EQ(lstat((dir + "/" + c.link).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << c.name;
+  }
+}
+
+// "log on" after "log off" starts the next number's files; a link there
+// takes the number and nothing is created through it.
+TEST(GameFiles, LogOnPassesOverLinks) {
+  std::string dir = MakeTemporaryDirectory();
+  std::string victim = dir + "/made-through-link.txt";
+  ASSERT_EQ(symlink(victim.c_str(), (dir + "/log.002").c_str()), 0);
+  ASSERT_EQ(symlink(victim.c_str(), (dir + "/game.003").c_str()), 0);
+  ProgramOptions options;
+  options.working_directory = dir;
+  ProgramRun run = RunZabrel("log off\nlog on\nsd 1\ne4\nquit\n", options);
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_FALSE(Exists(victim)) << run.output;
+  EXPECT_EQ(ReadFileText(Numbered(dir, "game", 4)).substr(0, 10), "       e4\n") << run.output;
+  EXPECT_TRUE(Exists(Numbered(dir, "log", 4)));
 }
 
 }  // namespace
