@@ -158,7 +158,8 @@ void ShowLogTail(int count) {
 
 }  // namespace
 
-// "skill <1-100>": once per game.
+// "skill <1-100>": once per game. A level out of range is refused and
+// changes nothing, so the game's one change is still to come.
 int CommandSkill(SearchBlock*) {
   if (input.token_count < 2) {
     printf("usage:  skill <1-100>\n");
@@ -171,7 +172,7 @@ int CommandSkill(SearchBlock*) {
   int level = TextToInt(input.tokens[1]);
   if (level < 1 || level > 100) {
     printf("ERROR: skill range is 1-100 only\n");
-    level = 100;
+    return kCommandDone;
   }
   settings.skill_level = level;
   game.skill_changed = 1;

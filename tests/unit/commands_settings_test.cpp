@@ -61,15 +61,26 @@ TEST_F(SettingsCommands, SkillScalesTheSearchTermsOncePerGame) {
   EXPECT_EQ(settings.skill_level, 70);
   EXPECT_EQ(search_params.null_move_reduction, 2);  // 3 x 70 / 100
   EXPECT_EQ(search_params.lmr_max_reduction, 1);    // 2 x 70 / 100
-  ResetForNextGame(1);
-  out = RunLine("skill 0");
-  EXPECT_EQ(out, "ERROR: skill range is 1-100 only\nskill level set to 100%\n");
-  EXPECT_EQ(settings.skill_level, 100);
-  EXPECT_EQ(search_params.null_move_reduction, 3);
-  EXPECT_EQ(search_params.check_extension, 1);
-  EXPECT_EQ(search_params.lmr_min_reduction, 1);
-  EXPECT_EQ(search_params.lmr_max_reduction, 2);
   EXPECT_EQ(RunLine("skill"), "usage:  skill <1-100>\n");
+}
+
+// A level out of range is refused and changes nothing: neither the level
+// nor the terms, and the game's one change is still to come.
+TEST_F(SettingsCommands, SkillOutOfRangeChangesNothing) {
+  for (const char* level : {"0", "101", "-5", "abc", "99999999999"}) {
+    ResetForNextGame(1);
+    settings.skill_level = 100;
+    search_params = saved_params_;
+    EXPECT_EQ(RunLine(std::string("skill ") + level), "ERROR: skill range is 1-100 only\n") << level;
+    EXPECT_EQ(settings.skill_level, 100) << level;
+    EXPECT_EQ(search_params.null_move_reduction, 3) << level;
+    EXPECT_EQ(search_params.check_extension, 1) << level;
+    EXPECT_EQ(search_params.lmr_min_reduction, 1) << level;
+    EXPECT_EQ(search_params.lmr_max_reduction, 2) << level;
+    EXPECT_EQ(RunLine("skill 50"), "skill level set to 50%\n") << level;
+    EXPECT_EQ(settings.skill_level, 50) << level;
+    EXPECT_EQ(search_params.null_move_reduction, 1) << level;
+  }
 }
 
 TEST_F(SettingsCommands, Switches) {
