@@ -15,15 +15,16 @@ constexpr const char* kHelp[26] = {
     "the Bookup program can import it.\n",
     // epdcert
     "epdcert: Try to display a certain evaluation\n\n"
-    "This command takes no parameters. It checks the current position and\n"
-    "tries to give a certain evaluation: checkmate, stalemate, insufficient\n"
-    "material, mate in one, or a tablebase look-up in the TB subdirectory of\n"
-    "the working directory.\n",
+    "This command takes no parameters. It is meant to check the current\n"
+    "position and try to give a certain evaluation: checkmate, stalemate,\n"
+    "insufficient material, mate in one, or a tablebase look-up in the TB\n"
+    "subdirectory of the working directory. This version does not do that\n"
+    "yet: the command prints nothing and succeeds.\n",
     // epdcics
     "epdcics: Slave to an Internet Chess Server\n\n"
     "With this command the host program Zabrel follows the directions of an\n"
     "Internet Chess Server. It takes two parameters, the host name and the\n"
-    "port number.\n",
+    "port number. This version does not implement it yet.\n",
     // epdcomm
     "epdcomm: Slave to the Duplex referee program\n\n"
     "The Duplex referee, started first, controls automatic play between two\n"
@@ -60,11 +61,12 @@ constexpr const char* kHelp[26] = {
     // epdlink
     "epdlink: Slave to the Argus moderator program\n\n"
     "With this command the host program follows the Argus tournament\n"
-    "referee on a given host and port; Argus must be started first.\n",
+    "referee on a given host and port; Argus must be started first.\n"
+    "This version does not implement it yet.\n",
     // epdlpgn
     "epdlpgn: Load the game from a PGN file\n\n"
     "This command loads the first game of a PGN file. It takes one\n"
-    "parameter, the file name.\n",
+    "parameter, the file name. This version does not implement it yet.\n",
     // epdlrec
     "epdlrec: Load a selected EPD record from a file\n\n"
     "This command takes a file name and a record number and makes the\n"
@@ -118,7 +120,8 @@ constexpr const char* kHelp[26] = {
     "current game; underscores in the value become blanks.\n",
     // epdtest
     "epdtest:  Developer testing\n\n"
-    "This command serves the developers' tests. It takes no parameters.\n",
+    "This command serves the developers' tests. It takes no parameters.\n"
+    "This version does not implement it yet.\n",
 };
 
 }  // namespace

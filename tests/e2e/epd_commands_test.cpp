@@ -121,6 +121,21 @@ TEST(EpdCommands, HelpPagesWaitForReturnAndEndAtTheEndOfInput) {
   EXPECT_TRUE(Contains(run.output, "epdtest: EPD glue developer testing\n"));
 }
 
+// The detailed help of a command that does nothing yet says so, and the
+// command indeed does nothing more.
+TEST(EpdCommands, HelpOfCommandsNotYetBuiltSaysSo) {
+  for (const char* word : {"epdcert", "epdcics", "epdlink", "epdlpgn", "epdtest"}) {
+    ProgramRun run = RunZabrel(std::string("epdmore ") + word + "\nquit\n");
+    size_t heading = run.output.find(std::string(word) + ": ");
+    ASSERT_NE(heading, std::string::npos) << word << "\n" << run.output;
+    EXPECT_TRUE(Contains(run.output.substr(heading), "This version does not")) << word << "\n" << run.output;
+  }
+  ProgramRun run = RunZabrel("epdcert\nepdlpgn x.pgn\nquit\n");
+  EXPECT_TRUE(Contains(run.output, "This command is not yet implemented.\n"
+                                   "EG fault: a problem occurred during epdlpgn processing\n"))
+      << run.output;
+}
+
 TEST(EpdCommands, LoadRecordByNumber) {
   std::string dir = MakeTemporaryDirectory();
   WriteFileText(dir + "/three.epd",

@@ -99,6 +99,34 @@ TEST(HelpCommand, TheShippedHelpFile) {
   EXPECT_FALSE(Contains(run.output, "Sorry")) << run.output;
 }
 
+// Each page says what its command does: the book's fourth argument is the
+// win/lose percentage, linelength sets the width of the tablebase line,
+// variant takes "nocastle" too.
+TEST(HelpCommand, ShippedPagesMatchTheirCommands) {
+  std::string directory = MakeTemporaryDirectory();
+  WriteFileText(directory + "/zabrel.hlp", ReadFileText(std::string(ZABREL_TESTDATA) + "/../../zabrel.hlp"));
+  struct Page {
+    const char* topic;
+    const char* says;
+    const char* must_not_say;
+  };
+  const Page pages[] = {
+      {"book", "  book create <file.pgn> <maxply> [minplay] [win/lose %]\n", "[wtm]"},
+      {"linelength", "tablebase line", "printed variations"},
+      {"variant", "nocastle", "only normal chess"},
+      {"egtb", "best line", "result of each move"},
+      {"draw", "accept|decline|offer|nooffer", nullptr},
+  };
+  for (const Page& page : pages) {
+    ProgramRun run = RunIn(directory, std::string("help ") + page.topic + "\nquit\n");
+    EXPECT_TRUE(Contains(run.output, page.says)) << page.topic << "\n" << run.output;
+    if (page.must_not_say) {
+      EXPECT_FALSE(Contains(run.output, page.must_not_say)) << page.topic;
+    }
+    EXPECT_FALSE(Contains(run.output, "Sorry")) << page.topic;
+  }
+}
+
 TEST(InfoCommand, ShowsTheDefaults) {
   ProgramRun run = RunZabrel("info\nquit\n");
   const std::string expected =
