@@ -518,6 +518,12 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
     fflush(stdout);
     // Phase 3.
     ok = WriteBookFile(output, count_mode, min_play, win_lose, counters);
+    // A book without a single position would only replace a useful one.
+    if (ok && counters.unique_positions == 0) {
+      LevelPrint(kPrintAlways, "ERROR - the book would contain no position (minplay=%d, win/lose=%.1f%%).\n",
+                 min_play, win_lose * 100.0);
+      ok = false;
+    }
   }
   RemoveSortRuns();
   if (fclose(output) != 0) ok = false;

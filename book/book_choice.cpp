@@ -1,6 +1,8 @@
 // Book move choice: the book moves of the root position are screened, given
 // sort values from their play counts, learned values and a static
 // evaluation, and one is chosen by weight, taken from the top, or searched.
+#include <sys/time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +16,6 @@
 #include "engine/movetext.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
-#include "engine/timecontrol.h"
 #include "eval/eval.h"
 #include "frontend/settings.h"
 
@@ -56,13 +57,21 @@ uint32_t NextSeededDraw() {
   return uint32_t((z ^ (z >> 31)) >> 32);
 }
 
+// The seconds of the time of day. The search's clock counts from the
+// start of the program, so it is the same in every run; this one is not.
+uint64_t TimeOfDaySeconds() {
+  timeval now = {};
+  gettimeofday(&now, nullptr);
+  return uint64_t(now.tv_sec);
+}
+
 // The random number of the weighted choice: one draw of the shared
-// sequence, then a few more by the wall clock, so that two games from the
-// same start do not repeat each other.
+// sequence, then a few more by the time of day, so that separate runs and
+// games from the same start do not repeat each other.
 uint32_t ChoiceDraw() {
   if (seeded_state) return NextSeededDraw();
   uint32_t r = LaggedFibonacci32();
-  const unsigned extra = unsigned(WallClockCentiseconds() / 100) % 13;
+  const unsigned extra = unsigned(TimeOfDaySeconds() % 13);
   for (unsigned i = 0; i < extra; i++) r = LaggedFibonacci32();
   return r;
 }

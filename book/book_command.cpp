@@ -8,10 +8,14 @@
 #include "book/book_build.h"
 #include "book/book_records.h"
 #include "engine/print.h"
+#include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/settings.h"
 
 namespace {
+
+// Wins may be asked to outnumber losses a hundred times over, no more.
+constexpr double kWinLosePercentMax = 10000.0;
 
 // A decimal integer from the start of the token (0 without leading
 // digits), held to the int range.
@@ -34,10 +38,23 @@ void CommandBookCreate(SearchBlock* block, int count, char** tokens) {
     LevelPrint(kPrintAlways, "ERROR!  book file name too long.\n");
     return;
   }
-  const int max_ply = LeadingInteger(tokens[3]);
-  const int min_play = count > 4 ? LeadingInteger(tokens[4]) : 0;
-  const double win_lose = count > 5 ? strtod(tokens[5], nullptr) / 100.0 : 0.0;
-  BuildBookFromPgn(block, output_name, tokens[2], max_ply, min_play, win_lose);
+  // Every number is checked before anything is opened: a value that is no
+  // number or lies outside its range builds nothing.
+  int64_t max_ply = 0, min_play = 0;
+  double win_lose_percent = 0.0;
+  if (!ReadWholeInteger(tokens[3], 1, INT32_MAX, &max_ply)) {
+    RefuseArgument("maxply", "a whole number from 1 to 2147483647", tokens[3]);
+    return;
+  }
+  if (count > 4 && !ReadWholeInteger(tokens[4], 0, INT32_MAX, &min_play)) {
+    RefuseArgument("minplay", "a whole number from 0 to 2147483647", tokens[4]);
+    return;
+  }
+  if (count > 5 && !ReadDecimal(tokens[5], 0.0, kWinLosePercentMax, &win_lose_percent)) {
+    RefuseArgument("the win/lose percentage", "a number from 0 to 10000", tokens[5]);
+    return;
+  }
+  BuildBookFromPgn(block, output_name, tokens[2], int(max_ply), int(min_play), win_lose_percent / 100.0);
 }
 
 }  // namespace

@@ -127,17 +127,16 @@ void ClearBookLearnValues() {
     LevelPrint(kPrintAlways, "ERROR!  book.bin is open for reading only; learned values kept.\n");
     return;
   }
-  static unsigned char index[kBookIndexBytes];
-  if (fseek(book, 0, SEEK_SET) != 0 || fread(index, 1, sizeof index, book) != sizeof index) {
-    LevelPrint(kPrintAlways, "ERROR!  book file damaged: unreadable index; nothing cleared.\n");
-    return;
-  }
+  // Each cluster is checked before it is written: a damaged one is skipped,
+  // so that nothing but learned values ever changes.
+  static BookIndexCopy index;
+  if (!ReadBookIndexCopy(book, &index)) return;
   static BookCluster cluster;
   int failed = 0;
   for (int slot = 0; slot < kBookIndexEntries; slot++) {
-    const int32_t offset = int32_t(UnpackUInt32(index + 4 * slot));
+    const int32_t offset = int32_t(index.entries[slot]);
     if (offset <= 0) continue;
-    if (ReadBookClusterAt(book, offset, &cluster) != kClusterFound) continue;
+    if (ReadBookClusterForRewrite(book, index, slot, offset, &cluster) != kClusterFound) continue;
     for (int i = 0; i < cluster.count; i++) cluster.records[i].learn = 0.0f;
     if (cluster.count && !RewriteBookCluster(book, &cluster)) failed = 1;
   }

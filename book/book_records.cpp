@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/print.h"
@@ -86,26 +87,77 @@ int64_t BookFileSize(FILE* stream) {
   return static_cast<int64_t>(info.st_size);
 }
 
-int ReadBookClusterAt(FILE* stream, int64_t offset, BookCluster* cluster) {
+namespace {
+
+// Reads the cluster at `offset`, checked against the file's size; the
+// fault found, or null.
+const char* ReadClusterChecked(FILE* stream, int64_t offset, BookCluster* cluster) {
   cluster->offset = 0;
   cluster->count = 0;
   const int64_t size = BookFileSize(stream);
-  if (size < kBookIndexBytes + 4) return ReportDamage("file shorter than its index", size);
+  if (size < kBookIndexBytes + 4) return "file shorter than its index";
   // A cluster lies between the index and the version word.
-  if (offset < kBookIndexBytes || offset + 4 > size - 4)
-    return ReportDamage("cluster offset past the end", offset);
+  if (offset < kBookIndexBytes || offset + 4 > size - 4) return "cluster offset past the end";
   unsigned char bytes[4];
   if (fseek(stream, long(offset), SEEK_SET) != 0 || fread(bytes, 1, 4, stream) != 4)
-    return ReportDamage("unreadable cluster count", offset);
+    return "unreadable cluster count";
   const uint32_t count = UnpackUInt32(bytes);
-  if (count > uint32_t(kBookRecordLimit))
-    return ReportDamage("cluster larger than the reader's limit", offset);
-  if (offset + 4 + int64_t(count) * kBookRecordBytes > size - 4)
-    return ReportDamage("cluster cut short", offset);
-  if (ReadBookRecords(stream, int(count), cluster->records) != int(count))
-    return ReportDamage("unreadable cluster", offset);
+  if (count > uint32_t(kBookRecordLimit)) return "cluster larger than the reader's limit";
+  if (offset + 4 + int64_t(count) * kBookRecordBytes > size - 4) return "cluster cut short";
+  if (ReadBookRecords(stream, int(count), cluster->records) != int(count)) return "unreadable cluster";
   cluster->offset = int32_t(offset);
   cluster->count = int(count);
+  return nullptr;
+}
+
+// Reports a cluster that an in-place write skips.
+int ReportSkippedWrite(const char* what, int64_t offset, BookCluster* cluster) {
+  LevelPrint(kPrintAlways, "ERROR!  book file damaged: %s (offset %lld); learned values not written there.\n",
+             what, static_cast<long long>(offset));
+  cluster->offset = 0;
+  cluster->count = 0;
+  return kClusterDamaged;
+}
+
+}  // namespace
+
+int ReadBookClusterAt(FILE* stream, int64_t offset, BookCluster* cluster) {
+  const char* fault = ReadClusterChecked(stream, offset, cluster);
+  return fault ? ReportDamage(fault, offset) : kClusterFound;
+}
+
+int ReadBookIndexCopy(FILE* stream, BookIndexCopy* index) {
+  static unsigned char bytes[kBookIndexBytes];
+  index->start_count = 0;
+  index->file_size = BookFileSize(stream);
+  if (index->file_size < kBookIndexBytes + 4 || fseek(stream, 0, SEEK_SET) != 0 ||
+      fread(bytes, 1, sizeof bytes, stream) != sizeof bytes) {
+    LevelPrint(kPrintAlways, "ERROR!  book file damaged: unreadable index; learned values not written.\n");
+    return 0;
+  }
+  for (int slot = 0; slot < kBookIndexEntries; slot++) {
+    index->entries[slot] = UnpackUInt32(bytes + 4 * slot);
+    const int32_t offset = int32_t(index->entries[slot]);
+    if (offset >= kBookIndexBytes) index->starts[index->start_count++] = offset;
+  }
+  std::sort(index->starts, index->starts + index->start_count);
+  return 1;
+}
+
+int ReadBookClusterForRewrite(FILE* stream, const BookIndexCopy& index, int slot, int64_t offset,
+                              BookCluster* cluster) {
+  if (slot < 0 || slot >= kBookIndexEntries || int64_t(int32_t(index.entries[slot])) != offset)
+    return ReportSkippedWrite("cluster not where its index entry points", offset, cluster);
+  if (const char* fault = ReadClusterChecked(stream, offset, cluster))
+    return ReportSkippedWrite(fault, offset, cluster);
+  // The next cluster in the file, or the version word, ends this one.
+  const int64_t* next = std::upper_bound(index.starts, index.starts + index.start_count, offset);
+  const int64_t limit = next < index.starts + index.start_count ? *next : index.file_size - 4;
+  if (offset + 4 + int64_t(cluster->count) * kBookRecordBytes > limit)
+    return ReportSkippedWrite("cluster overlaps the next one", offset, cluster);
+  for (int i = 0; i < cluster->count; i++)
+    if (BookIndexSlot(cluster->records[i].key) != slot)
+      return ReportSkippedWrite("record of another cluster", offset, cluster);
   return kClusterFound;
 }
 

@@ -80,6 +80,22 @@ enum ClusterLookup : int { kClusterNone = 0, kClusterFound = 1, kClusterDamaged 
 int ReadBookCluster(FILE* stream, uint64_t position_key, BookCluster* cluster);
 // Reads the cluster at a known offset (checked as above).
 int ReadBookClusterAt(FILE* stream, int64_t offset, BookCluster* cluster);
+// The index of a book file, read once for a series of in-place writes.
+struct BookIndexCopy {
+  uint32_t entries[kBookIndexEntries];
+  int64_t starts[kBookIndexEntries];  // the clusters' offsets, ascending
+  int start_count = 0;
+  int64_t file_size = 0;
+};
+// Reads the index of the stream; 0 (with a message) when it cannot be.
+int ReadBookIndexCopy(FILE* stream, BookIndexCopy* index);
+// Reads the cluster of index slot `slot` at `offset` for an in-place write,
+// checked so that writing it back can change nothing but its own records:
+// the slot points at it, its records lie within the file and end before
+// the next cluster starts, and every key belongs to the slot. A cluster
+// that fails is reported as skipped and gives kClusterDamaged.
+int ReadBookClusterForRewrite(FILE* stream, const BookIndexCopy& index, int slot, int64_t offset,
+                              BookCluster* cluster);
 // Writes the cluster's records back in place (keys and status unchanged);
 // returns 1 when all were written.
 int RewriteBookCluster(FILE* stream, const BookCluster* cluster);

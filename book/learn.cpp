@@ -73,6 +73,9 @@ void RecordResultInBook() {
   for (int i = 0; i < count; i++) choices += played.played_book_cluster_size[i] > 1;
   if (choices < 1) choices = 1;
   const float result = float(game.result_for_learning) / 100.0f;
+  // Every cluster is checked against the index before it is written back.
+  static BookIndexCopy index;
+  if (!ReadBookIndexCopy(book, &index)) return;
   static BookCluster cluster;
   int k = 0;
   for (int j = 0; j < count; j++) {
@@ -82,7 +85,8 @@ void RecordResultInBook() {
     if (offset == 0) break;
     // A move played before any choice has no share and keeps its value.
     if (offset < 0 || share == 0.0f) continue;
-    if (ReadBookClusterAt(book, offset, &cluster) != kClusterFound) continue;
+    const int slot = BookIndexSlot(played.played_book_move_key[j]);
+    if (ReadBookClusterForRewrite(book, index, slot, offset, &cluster) != kClusterFound) continue;
     const int found = FindBookRecord(&cluster, played.played_book_move_key[j]);
     if (found < 0) continue;
     float& learn = cluster.records[found].learn;

@@ -26,6 +26,7 @@
 #include "engine/search_state.h"
 #include "engine/threads.h"
 #include "frontend/annotate.h"
+#include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/logfiles.h"
@@ -39,6 +40,8 @@ namespace {
 constexpr PackedMove kMoveFields = 0x1fffff;
 constexpr int kLastMoveDefault = 999;
 constexpr int kMaxBestMoves = kRootListSize;
+constexpr double kMarginPawnsMax = 320.0;
+constexpr double kSearchSecondsMax = 1.0e6;
 constexpr const char* kEndOfLine[] = {"", "<br>", "\\\\"};
 constexpr const char* kExtensions[] = {".can", ".html", ".tex"};
 
@@ -47,7 +50,9 @@ bool SameMove(PackedMove a, PackedMove b) { return (a & kMoveFields) == (b & kMo
 // The arguments of one run and its output.
 struct AnnotateRun {
   FILE* in = nullptr;
-  FILE* out = nullptr;
+  FILE* out = nullptr;  // opened when the first game is written
+  char output_name[kTokenSize + 8] = "";
+  bool write_failed = false;
   int format = kAnnotateText;
   const char* eol = "";
   char color[kTokenSize] = "";
@@ -72,7 +77,7 @@ struct SavedGame {
   PvRecord root_line;
   PvRecord best_line;
   PackedMove last_move;
-  int wtm, move_number, game_over, program_side;
+  int wtm, move_number, record_move_offset, game_over, program_side;
   PackedMove ponder_move;
   char start_fen[kTextSize];
   char game_result_text[kTextSize];
@@ -91,6 +96,7 @@ void SaveGame(SearchBlock* root, SavedGame& saved) {
   saved.last_move = search.last_move;
   saved.wtm = game.wtm;
   saved.move_number = game.move_number;
+  saved.record_move_offset = game.record_move_offset;
   saved.game_over = game.game_over;
   saved.program_side = game.program_side;
   saved.ponder_move = game.ponder_move;
@@ -118,6 +124,7 @@ void RestoreGame(SearchBlock* root, const SavedGame& saved) {
   search.last_move = saved.last_move;
   game.wtm = saved.wtm;
   game.move_number = saved.move_number;
+  game.record_move_offset = saved.record_move_offset;
   game.game_over = saved.game_over;
   game.program_side = saved.program_side;
   game.ponder_move = saved.ponder_move;
@@ -135,6 +142,23 @@ void WriteValueLine(const AnnotateRun& run, const char* prefix, const char* valu
   fputs(prefix, run.out);
   WriteEscaped(run.out, value, run.format);
   fprintf(run.out, "%s%s\n", suffix, run.eol);
+}
+
+// A tag pair of the header. In the text output it is PGN, whose tag values
+// escape '"' and '\\' with a backslash; HTML shows the value as it is.
+void WriteTagLine(const AnnotateRun& run, const char* name, const char* value) {
+  if (run.format != kAnnotateText) {
+    char prefix[32];
+    snprintf(prefix, sizeof prefix, "[%s \"", name);
+    WriteValueLine(run, prefix, value, "\"]");
+    return;
+  }
+  fprintf(run.out, "[%s \"", name);
+  for (const char* c = value; *c; c++) {
+    if (*c == '"' || *c == '\\') fputc('\\', run.out);
+    fputc(*c, run.out);
+  }
+  fprintf(run.out, "\"]%s\n", run.eol);
 }
 
 // A move text for the output, right-aligned in `width` columns: SAN is
@@ -190,15 +214,15 @@ void WriteGameHeader(const AnnotateRun& run) {
     WriteEscaped(run.out, game.game_result_text, run.format);
     fprintf(run.out, "}{Zabrel v%s}\n", kVersionText);
   } else {
-    WriteValueLine(run, "[Event \"", players.pgn_event, "\"]");
-    WriteValueLine(run, "[Site \"", players.pgn_site, "\"]");
-    WriteValueLine(run, "[Date \"", players.pgn_date, "\"]");
-    WriteValueLine(run, "[Round \"", players.pgn_round, "\"]");
-    WriteValueLine(run, "[White \"", players.white_player_name, "\"]");
-    WriteValueLine(run, "[WhiteElo \"", players.white_player_elo, "\"]");
-    WriteValueLine(run, "[Black \"", players.black_player_name, "\"]");
-    WriteValueLine(run, "[BlackElo \"", players.black_player_elo, "\"]");
-    WriteValueLine(run, "[Result \"", game.game_result_text, "\"]");
+    WriteTagLine(run, "Event", players.pgn_event);
+    WriteTagLine(run, "Site", players.pgn_site);
+    WriteTagLine(run, "Date", players.pgn_date);
+    WriteTagLine(run, "Round", players.pgn_round);
+    WriteTagLine(run, "White", players.white_player_name);
+    WriteTagLine(run, "WhiteElo", players.white_player_elo);
+    WriteTagLine(run, "Black", players.black_player_name);
+    WriteTagLine(run, "BlackElo", players.black_player_elo);
+    WriteTagLine(run, "Result", game.game_result_text);
     fprintf(run.out, "[Annotator \"Zabrel v%s\"]%s\n", kVersionText, run.eol);
   }
   if (run.format == kAnnotateLatex) return;
@@ -213,13 +237,7 @@ void WriteGameHeader(const AnnotateRun& run) {
 // colour fits neither.
 bool SetSideFilter(AnnotateRun& run) {
   run.annotate_white = run.annotate_black = 0;
-  if (!run.by_name) {
-    const bool valid = !strcmp(run.color, "w") || !strcmp(run.color, "b") || !strcmp(run.color, "wb") ||
-                       !strcmp(run.color, "bw");
-    if (!valid) {
-      LevelPrint(kPrintAlways, "invalid colour or player name, retry\n");
-      return false;
-    }
+  if (!run.by_name) {  // a side code, checked with the arguments
     run.annotate_white = strchr(run.color, 'w') != nullptr;
     run.annotate_black = strchr(run.color, 'b') != nullptr;
     return true;
@@ -412,6 +430,42 @@ void WriteGameEnd(SearchBlock* root, const AnnotateRun& run) {
   }
 }
 
+// Opens the output and writes the head of the document; false (with the
+// message) when it cannot be opened.
+bool OpenOutput(AnnotateRun& run) {
+  run.out = fopen(run.output_name, "w");
+  if (!run.out) {
+    LevelPrint(kPrintAlways, "unable to open %s for output\n", run.output_name);
+    return false;
+  }
+  if (run.format == kAnnotateHtml) WriteHtmlHead(run.output_name, run.out);
+  if (run.format == kAnnotateLatex) WriteLatexHead(run.out);
+  return true;
+}
+
+// True once a write to the output has failed (the bytes so far are
+// pushed out first).
+bool OutputFailed(AnnotateRun& run) {
+  if (!run.write_failed && (fflush(run.out) != 0 || ferror(run.out))) run.write_failed = true;
+  return run.write_failed;
+}
+
+// Writes the tail and closes the output, saying so when any write or the
+// close failed.
+void CloseOutput(AnnotateRun& run) {
+  if (!OutputFailed(run)) {
+    if (run.format == kAnnotateHtml) WriteHtmlTail(run.out);
+    if (run.format == kAnnotateLatex) WriteLatexTail(run.out);
+    OutputFailed(run);
+  }
+  if (fclose(run.out) != 0) run.write_failed = true;
+  run.out = nullptr;
+  if (run.write_failed)
+    LevelPrint(kPrintAlways,
+               "ERROR!  write to %s failed, disk probably full; the annotation is incomplete.\n",
+               run.output_name);
+}
+
 // The result of the scanner that the game loop works on.
 struct ScanPosition {
   int result = kPgnEnd;
@@ -432,6 +486,8 @@ bool AnnotateGame(SearchBlock* root, AnnotateRun& run, ScanPosition& scan) {
   root->repetition_count[0] = root->repetition_count[1] = 0;
   game.wtm = 1;
   game.move_number = 1;
+  game.record_move_offset = 0;
+  pgn_scan.fen_move_number = 0;
   if (scan.candidate_used) scan.result = ScanPgn(run.in, kPgnMainLine);
   scan.candidate_used = false;
   bool tags_seen = false;
@@ -447,10 +503,15 @@ bool AnnotateGame(SearchBlock* root, AnnotateRun& run, ScanPosition& scan) {
     scan.result = ScanPgn(run.in, kPgnMainLine);
   }
 
+  // A game that starts from its FEN tag's position is numbered from the
+  // FEN's move number.
+  if (game.start_fen[0] && pgn_scan.fen_move_number > 1) SetShownMoveNumber(pgn_scan.fen_move_number);
+
   // Step 2 and 3: the side filter and the header. The filter is tested
   // first, so that a game whose players the colour does not name leaves
   // nothing half-written.
   if (!SetSideFilter(run)) return false;
+  if (!run.out && !OpenOutput(run)) return false;
   WriteGameHeader(run);
 
   // Step 4: the moves.
@@ -466,7 +527,7 @@ bool AnnotateGame(SearchBlock* root, AnnotateRun& run, ScanPosition& scan) {
     const int side = game.wtm;
     char san[kTokenSize];
     snprintf(san, sizeof san, "%s", MoveToSan(root, move, 0, side));
-    fflush(run.out);
+    if (OutputFailed(run)) return false;
     WriteGameRecord(NextGameRecordIndex(), san);
     LevelPrint(kPrintAlways, side ? "White(%d): %s\n" : "Black(%d): %s\n", game.move_number, san);
     if (side) {
@@ -502,7 +563,6 @@ bool AnnotateGame(SearchBlock* root, AnnotateRun& run, ScanPosition& scan) {
         for (int i = 0; i < found.shown; i++)
           if (!SameMove(found.best[i].moves[1], move)) WriteVariation(root, run, side, found.best[i], found.values[i]);
         if (run.format == kAnnotateHtml) fprintf(run.out, "<br>\n");
-        if (run.last_move < 0) run.last_move--;
       }
     }
 
@@ -520,20 +580,43 @@ bool AnnotateGame(SearchBlock* root, AnnotateRun& run, ScanPosition& scan) {
     game.wtm = Flip(side);
     if (game.wtm) game.move_number++;
     if (scan.result != kPgnCandidate) break;
-    if (run.last_move <= -2) {
-      scan.candidate_used = true;
-      break;
-    }
   }
   WriteGameEnd(root, run);
+  return !OutputFailed(run);
+}
+
+constexpr const char* kAnnotateUsage = "usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n";
+
+// Refuses one argument: what it must be, then the usage text.
+bool RefuseAnnotateArgument(const char* what, const char* rule, const char* text) {
+  RefuseArgument(what, rule, text);
+  printf("%s", kAnnotateUsage);
+  return false;
+}
+
+// The move range: "first" (to move 999) or "first-last", whole numbers
+// with first <= last.
+bool ReadMoveRange(AnnotateRun& run, const char* text) {
+  char first[kTokenSize];
+  snprintf(first, sizeof first, "%s", text);
+  char* dash = strchr(first, '-');
+  const char* last = dash ? dash + 1 : nullptr;
+  if (dash) *dash = 0;
+  int64_t from = 0, to = kLastMoveDefault;
+  if (!ReadWholeInteger(first, 1, kMoveNumberMax, &from) ||
+      (last && !ReadWholeInteger(last, from, kMoveNumberMax, &to)))
+    return RefuseAnnotateArgument("the moves", "a move number or two joined by '-' (\"5\", \"10-20\")", text);
+  run.first_move = int(from);
+  run.last_move = int(to);
   return true;
 }
 
-// Reads the arguments; false (with the usage text) when some are missing.
+// Reads and checks every argument; false (with the usage text) when one is
+// missing or refused. Nothing is opened before this has passed.
 bool ReadArguments(AnnotateRun& run) {
   SplitCommandBuffer(kMoveDelimiters);
   if (input.token_count < 6) {
-    printf("usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n");
+    printf("%s", kAnnotateUsage);
     return false;
   }
   if (!strcmp(input.tokens[0], "annotateh")) run.format = kAnnotateHtml;
@@ -541,23 +624,23 @@ bool ReadArguments(AnnotateRun& run) {
   run.eol = kEndOfLine[run.format];
   snprintf(run.color, sizeof run.color, "%s", input.tokens[2]);
   run.by_name = strlen(run.color) > 2;
-  const char* moves = input.tokens[3];
-  run.first_move = TextToInt(moves);
-  run.last_move = kLastMoveDefault;
-  const char* dash = strchr(moves, '-');
-  if (dash && dash[1])
-    run.last_move = TextToInt(dash + 1);
-  else if (strchr(moves, 'b'))
-    run.last_move = -1;
-  double margin = atof(input.tokens[4]);
-  double seconds = atof(input.tokens[5]);
-  if (!std::isfinite(margin)) margin = 0;
-  if (!std::isfinite(seconds)) seconds = 0;
-  run.margin = margin > 320.0 ? 32000 : margin < -320.0 ? -32000 : int(margin * 100.0);
-  run.move_time = seconds > 1.0e6 ? 100000000 : seconds < 0.01 ? 1 : int(seconds * 100.0);
-  run.nmoves = input.token_count > 6 ? TextToInt(input.tokens[6]) : 1;
-  if (run.nmoves > kMaxBestMoves) run.nmoves = kMaxBestMoves;
-  if (run.nmoves < -kMaxBestMoves) run.nmoves = -kMaxBestMoves;
+  if (!run.by_name && strcmp(run.color, "w") && strcmp(run.color, "b") && strcmp(run.color, "wb") &&
+      strcmp(run.color, "bw")) {
+    LevelPrint(kPrintAlways, "invalid colour or player name, retry\n");
+    return false;
+  }
+  if (!ReadMoveRange(run, input.tokens[3])) return false;
+  double margin = 0, seconds = 0;
+  if (!ReadDecimal(input.tokens[4], -kMarginPawnsMax, kMarginPawnsMax, &margin))
+    return RefuseAnnotateArgument("the margin", "pawns from -320 to 320", input.tokens[4]);
+  if (!ReadDecimal(input.tokens[5], 0, kSearchSecondsMax, &seconds))
+    return RefuseAnnotateArgument("the time", "seconds from 0 to 1000000", input.tokens[5]);
+  int64_t nmoves = 1;
+  if (input.token_count > 6 && !ReadWholeInteger(input.tokens[6], -kMaxBestMoves, kMaxBestMoves, &nmoves))
+    return RefuseAnnotateArgument("nmoves", "a whole number from -256 to 256", input.tokens[6]);
+  run.margin = int(margin * 100.0);
+  run.move_time = seconds < 0.01 ? 1 : int(seconds * 100.0);
+  run.nmoves = int(nmoves);
   return true;
 }
 
@@ -568,8 +651,7 @@ void CommandAnnotate() {
   if (!ReadArguments(run)) return;
   char input_name[kTokenSize];
   snprintf(input_name, sizeof input_name, "%s", input.tokens[1]);
-  char output_name[kTokenSize + 8];
-  snprintf(output_name, sizeof output_name, "%s%s", input_name, kExtensions[run.format]);
+  snprintf(run.output_name, sizeof run.output_name, "%s%s", input_name, kExtensions[run.format]);
 
   run.in = fopen(input_name, "r");
   if (!run.in || !IsRegularFile(run.in)) {
@@ -577,14 +659,6 @@ void CommandAnnotate() {
     LevelPrint(kPrintAlways, "unable to open %s for input\n", input_name);
     return;
   }
-  run.out = fopen(output_name, "w");
-  if (!run.out) {
-    fclose(run.in);
-    LevelPrint(kPrintAlways, "unable to open %s for output\n", output_name);
-    return;
-  }
-  if (run.format == kAnnotateHtml) WriteHtmlHead(output_name, run.out);
-  if (run.format == kAnnotateLatex) WriteLatexHead(run.out);
 
   SearchBlock* root = RootBlock();
   static SavedGame saved;
@@ -598,16 +672,18 @@ void CommandAnnotate() {
   ScanPgn(nullptr, kPgnMainLine);
   ScanPosition scan;
   scan.result = ScanPgn(run.in, kPgnMainLine);
+  bool completed = true;
   while (scan.result != kPgnEnd) {
-    if (!AnnotateGame(root, run, scan)) break;
+    if (!AnnotateGame(root, run, scan)) {
+      completed = false;
+      break;
+    }
   }
-
-  // Closing, on every way out of the game loop. The tail is written once,
+  // A file without games still gives a document. The tail is written once,
   // after the last game, so that every game stays inside the document.
-  if (run.format == kAnnotateHtml) WriteHtmlTail(run.out);
-  if (run.format == kAnnotateLatex) WriteLatexTail(run.out);
+  if (completed && !run.out) OpenOutput(run);
+  if (run.out) CloseOutput(run);
   fclose(run.in);
-  fclose(run.out);
   ScanPgn(nullptr, kPgnMainLine);
   RestoreGame(root, saved);
   clocks.fixed_move_time = 0;

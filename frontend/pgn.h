@@ -54,6 +54,8 @@ struct PgnScanState {
   // The number after "play" in a comment that directly follows the last
   // candidate, else 0 (the book builder reads it).
   int pgn_play_value = 0;
+  // The full-move number of the last FEN tag read (1 when it gives none).
+  int fen_move_number = 0;
   // A line longer than the buffer is handed out in pieces cut at blanks;
   // `carry` holds the start of the next piece.
   char carry[kPgnLineSize] = "";

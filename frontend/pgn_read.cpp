@@ -1,10 +1,12 @@
 // The PGN scanner: lines, tag pairs, movetext words, and the comments and
 // variations that the main line skips.
+#include <cstdio>
 #include <cstring>
 
 #include "engine/movetext.h"
 #include "engine/print.h"
 #include "engine/threads.h"
+#include "frontend/arguments.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/pgn.h"
@@ -148,6 +150,15 @@ const char* ReadTagValue(const char* p, char* value, size_t size) {
   return p + 1;
 }
 
+// The full-move number, the sixth field of a FEN; 1 when it has none or
+// the field is no move number.
+int FenMoveNumber(const char* fen) {
+  char text[16] = "";
+  if (sscanf(fen, "%*s %*s %*s %*s %*s %15s", text) != 1) return 1;
+  int64_t number = 0;
+  return ReadWholeInteger(text, 1, kMoveNumberMax, &number) ? int(number) : 1;
+}
+
 // The tag pair at the line position: stores a known tag (names match
 // exactly, so "WhiteElo" never sets the white name and "EventDate" never
 // the event) and runs a FEN tag as "setboard". The line position moves past
@@ -188,6 +199,7 @@ bool ReadTagPair() {
   for (const KnownTag& tag : known)
     if (strcmp(name, tag.name) == 0) snprintf(tag.store, kTextSize, "%s", value);
   if (strcmp(name, "FEN") == 0) {
+    pgn_scan.fen_move_number = FenMoveNumber(value);
     // The rest of the line outlives the command that the buffer now holds.
     snprintf(input.command_buffer, sizeof input.command_buffer, "setboard %s", value);
     InterpretCommand(RootBlock());

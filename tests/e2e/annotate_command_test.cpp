@@ -431,24 +431,25 @@ TEST(Annotate, LatexStructureAndEscaping) {
 }
 
 // Every way out of the command closes the output and leaves the program
-// ready: the game set up before it is still there and can be searched.
+// ready: the game set up before it is still there and can be searched. A
+// refused command leaves an earlier output file as it was.
 TEST(Annotate, ErrorExitsCloseTheOutputAndClearTheState) {
   struct Case {
     const char* command;
     const char* message;
-    bool opens_output;
   };
   const Case cases[] = {
-      {"annotate game.pgn x 1 1 1", "invalid colour or player name, retry\n", true},
-      {"annotate game.pgn Nobody 1 1 1", "Player name doesn't match any PGN name tag, retry\n", true},
-      {"annotate missing.pgn w 1 1 1", "unable to open missing.pgn for input\n", false},
-      {"annotate out.pgn w 1 1 1", "unable to open out.pgn.can for output\n", false},
-      {"annotate game.pgn w 1", "usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n", false},
+      {"annotate game.pgn x 1 1 1", "invalid colour or player name, retry\n"},
+      {"annotate game.pgn Nobody 1 1 1", "Player name doesn't match any PGN name tag, retry\n"},
+      {"annotate missing.pgn w 1 1 1", "unable to open missing.pgn for input\n"},
+      {"annotate out.pgn w 1 1 1", "unable to open out.pgn.can for output\n"},
+      {"annotate game.pgn w 1", "usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n"},
   };
   for (const Case& c : cases) {
     std::string dir = MakeTemporaryDirectory();
     WriteFileText(dir + "/game.pgn", FirstGames(ZABREL_TESTDATA "/pgn/capablanca.pgn", 1));
     WriteFileText(dir + "/out.pgn", FirstGames(ZABREL_TESTDATA "/pgn/capablanca.pgn", 1));
+    WriteFileText(dir + "/game.pgn.can", "an earlier annotation\n");
     std::system(("mkdir " + dir + "/out.pgn.can").c_str());
     ProgramOptions options;
     options.working_directory = dir;
@@ -460,14 +461,149 @@ TEST(Annotate, ErrorExitsCloseTheOutputAndClearTheState) {
     EXPECT_NE(run.output.find("setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w  - -\n"), std::string::npos)
         << c.command << "\n" << run.output;
     EXPECT_NE(run.output.find("Rd8#\n1-0 {White mates}"), std::string::npos) << c.command << "\n" << run.output;
-    if (c.opens_output) {
-      // The output is there and closed, with nothing of the game that the
-      // colour does not fit.
-      struct stat info = {};
-      EXPECT_EQ(stat((dir + "/game.pgn.can").c_str(), &info), 0) << c.command;
-      EXPECT_EQ(ReadFileText(dir + "/game.pgn.can"), "") << c.command;
-    }
+    EXPECT_EQ(ReadFileText(dir + "/game.pgn.can"), "an earlier annotation\n") << c.command;
   }
+}
+
+// Every argument is checked before an output file is opened: a refused
+// colour, move range, margin, time or number of moves says why (with the
+// usage text) and leaves the output file of an earlier run byte for byte,
+// for each of the three outputs.
+TEST(Annotate, RefusedArgumentsNeverTouchAnEarlierOutput) {
+  struct Case {
+    std::string arguments, message;
+  };
+  const std::string moves = "ERROR, the moves must be a move number or two joined by '-' (\"5\", \"10-20\"), not \"";
+  const std::vector<Case> cases = {
+      {"x 1 0 1", "invalid colour or player name, retry\n"},
+      {"B 1 0 1", "invalid colour or player name, retry\n"},
+      {"w abc 0 1", moves + "abc\""},
+      {"w 3-1 0 1", moves + "3-1\""},
+      {"w 1b 0 1", moves + "1b\""},
+      {"w 0 0 1", moves + "0\""},
+      {"w 2- 0 1", moves + "2-\""},
+      {"w -5 0 1", moves + "-5\""},
+      {"w 1-2-3 0 1", moves + "1-2-3\""},
+      {"w 1 abc 1", "ERROR, the margin must be pawns from -320 to 320, not \"abc\""},
+      {"w 1 nan 1", "ERROR, the margin must be pawns from -320 to 320, not \"nan\""},
+      {"w 1 0 inf", "ERROR, the time must be seconds from 0 to 1000000, not \"inf\""},
+      {"w 1 0 -1", "ERROR, the time must be seconds from 0 to 1000000, not \"-1\""},
+      {"w 1 0 1 1e3", "ERROR, nmoves must be a whole number from -256 to 256, not \"1e3\""},
+      {"w 1 0 1 257", "ERROR, nmoves must be a whole number from -256 to 256, not \"257\""},
+  };
+  const char* const commands[][2] = {{"annotate", ".can"}, {"annotateh", ".html"}, {"annotatet", ".tex"}};
+  std::string dir = MakeTemporaryDirectory();
+  WriteFileText(dir + "/game.pgn", FirstGames(ZABREL_TESTDATA "/pgn/capablanca.pgn", 1));
+  std::string script = "ponder off\nsd 1\n";
+  for (const Case& c : cases)
+    for (const auto& command : commands) script += std::string(command[0]) + " game.pgn " + c.arguments + "\n";
+  for (const auto& command : commands)
+    WriteFileText(dir + "/game.pgn" + command[1], std::string("earlier ") + command[0] + " output\n");
+  ProgramOptions options;
+  options.working_directory = dir;
+  ProgramRun run = RunZabrel(script + "quit\n", options);
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  for (const Case& c : cases) {
+    int sharing = 0;  // cases with the same message
+    for (const Case& other : cases) sharing += other.message == c.message;
+    EXPECT_EQ(Count(run.output, c.message), 3 * sharing) << c.arguments << "\n" << run.output;
+  }
+  EXPECT_EQ(Count(run.output, "usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n"),
+            3 * int(cases.size() - 2));
+  EXPECT_EQ(run.output.find("White(1): e4"), std::string::npos) << run.output;
+  for (const auto& command : commands)
+    EXPECT_EQ(ReadFileText(dir + "/game.pgn" + command[1]), std::string("earlier ") + command[0] + " output\n");
+  // The ranges' edges are taken.
+  run = RunZabrel("ponder off\nsd 1\nannotate game.pgn w 1-1 -320 0 -256\nannotate game.pgn wb 2-2 320 1000000 256\nquit\n",
+                  options);
+  EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+  EXPECT_EQ(Count(run.output, "[Event "), 0);
+  EXPECT_EQ(Count(ReadFileText(dir + "/game.pgn.can"), "[Event "), 1);
+}
+
+// Tag values that hold '"' or '\\' are escaped in the text output as a
+// saved game escapes them, so that the file reads back to the same tags.
+TEST(Annotate, TagValuesAreEscapedAsPgn) {
+  std::string dir = MakeTemporaryDirectory();
+  std::string game = FirstGames(ZABREL_TESTDATA "/pgn/capablanca.pgn", 1);
+  const size_t event = game.find("[Event \"");
+  ASSERT_NE(event, std::string::npos);
+  game.insert(event + 8, "The \\\"Cuban\\\" match \\\\ 1901 ");
+  WriteFileText(dir + "/game.pgn", game);
+  ProgramOptions options;
+  options.working_directory = dir;
+  options.timeout_seconds = 120;
+  ProgramRun run = RunZabrel("ponder off\nsd 1\nannotate game.pgn w 1-2 0 1\nquit\n", options);
+  const std::string can = ReadFileText(dir + "/game.pgn.can");
+  EXPECT_NE(can.find("[Event \"The \\\"Cuban\\\" match \\\\ 1901 "), std::string::npos) << can;
+  // Both files read back to the same tags.
+  const std::string original = RunZabrel("read game.pgn\ntags\nquit\n", options).output;
+  const std::string annotated = RunZabrel("read game.pgn.can\ntags\nquit\n", options).output;
+  const size_t a = original.find("[Event "), b = annotated.find("[Event ");
+  ASSERT_NE(a, std::string::npos) << original;
+  ASSERT_NE(b, std::string::npos) << annotated;
+  EXPECT_EQ(original.substr(a, original.find('\n', a) - a), annotated.substr(b, annotated.find('\n', b) - b));
+}
+
+// A game with a FEN tag is numbered from the FEN's move number, in the
+// move lines, in the variations and in the move range.
+TEST(Annotate, GameFromAFenTagKeepsItsMoveNumbers) {
+  std::string dir = MakeTemporaryDirectory();
+  // Capablanca - Corzo, Havana 1901, game 1, from before 9...Nxe4.
+  WriteFileText(dir + "/game.pgn",
+                "[Event \"Havana m\"]\n[FEN \"r1bq1rk1/p1pp1ppp/2p2n2/8/4P3/2BQ4/PPP2PPP/R3KB1R b KQ - 1 9\"]\n"
+                "[SetUp \"1\"]\n\n9...Nxe4 10.Qxe4 Re8 11.Be5 f6 12.O-O-O fxe5 *\n");
+  ProgramOptions options;
+  options.working_directory = dir;
+  options.timeout_seconds = 120;
+  ProgramRun run = RunZabrel("ponder off\nsd 2\nannotate game.pgn wb 9-10 -1 1\nquit\n", options);
+  EXPECT_NE(run.output.find("Black(9): Nxe4\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("White(12): O-O-O\n"), std::string::npos) << run.output;
+  const std::string can = ReadFileText(dir + "/game.pgn.can");
+  EXPECT_NE(can.find("\n  9.     ...    Nxe4\n"), std::string::npos) << can;
+  EXPECT_NE(can.find("\n 10.    Qxe4"), std::string::npos) << can;
+  EXPECT_NE(can.find("\n 12.   O-O-O    fxe5\n"), std::string::npos) << can;
+  EXPECT_EQ(can.find("\n  1."), std::string::npos) << can;
+  // Moves 9 and 10 were searched (a negative margin annotates each), no other.
+  int variations = 0;
+  for (const std::string& line : Lines(can)) {
+    if (line.rfind("                ({", 0) != 0) continue;
+    variations++;
+    EXPECT_TRUE(line.find("}  9. ... ") != std::string::npos || line.find("}  10. ") != std::string::npos)
+        << line;
+  }
+  EXPECT_GE(variations, 4) << can;
+}
+
+// A write that fails (a file-size limit, with its signal ignored, stands in
+// for a full disk) is reported for each output; the program goes on.
+TEST(Annotate, FailedWritesAreReported) {
+  std::string dir = MakeTemporaryDirectory();
+  WriteFileText(dir + "/game.pgn", FirstGames(ZABREL_TESTDATA "/pgn/capablanca.pgn", 1));
+  const char* const commands[][2] = {{"annotate", ".can"}, {"annotateh", ".html"}, {"annotatet", ".tex"}};
+  for (const auto& command : commands) {
+    const std::string output = std::string("game.pgn") + command[1];
+    // Standard output goes through a pipe to a process without the limit.
+    WriteFileText(dir + "/script.txt", "ponder off\nsd 1\n" + std::string(command[0]) +
+                                           " game.pgn w 1-3 0 1\nsd 2\ngo\nquit\n");
+    const std::string line = "cd '" + dir + "' && ZABREL_LOG_PATH='" + dir + "' prlimit --fsize=600 '" +
+                             ZABREL_BINARY + "' < script.txt 2>&1 | cat > said.txt";
+    ASSERT_EQ(std::system(("bash -c \"trap '' XFSZ; " + line + "\"").c_str()), 0) << command[0];
+    const std::string said = ReadFileText(dir + "/said.txt");
+    EXPECT_NE(said.find("ERROR!  write to " + output + " failed, disk probably full; the annotation is incomplete.\n"),
+              std::string::npos)
+        << command[0] << "\n" << said;
+    EXPECT_EQ(ReadFileText(dir + "/" + output).size(), 600u) << command[0];
+    // The game in progress is searched afterwards.
+    EXPECT_NE(said.find("White(1): "), std::string::npos) << said;
+    EXPECT_NE(said.find("depth   time  score"), std::string::npos) << command[0] << "\n" << said;
+  }
+  // Without the limit the same command writes its whole file and says nothing.
+  ProgramOptions options;
+  options.working_directory = dir;
+  ProgramRun run = RunZabrel("ponder off\nsd 1\nannotate game.pgn w 1-3 0 1\nquit\n", options);
+  EXPECT_EQ(run.output.find("ERROR!  write to"), std::string::npos) << run.output;
+  EXPECT_GT(ReadFileText(dir + "/game.pgn.can").size(), 600u);
 }
 
 // An annotation in the middle of a game leaves the game, its record and

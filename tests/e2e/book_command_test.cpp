@@ -3,6 +3,7 @@
 // files, after which the program plays on from its search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,7 +14,6 @@
 #include "unit/test_files.h"
 
 namespace {
-
 
 ProgramRun RunIn(const std::string& dir, const std::string& script) {
   ProgramOptions options;
@@ -142,6 +142,100 @@ TEST(BookCommand, FailedBuildKeepsTheOldBookAndSaysSo) {
   EXPECT_EQ(ReadBytes(dir + "/book.bin"), good);
   // The old book is still the one in use.
   EXPECT_NE(run.output.find("               book   0.0s"), std::string::npos) << run.output;
+}
+
+// Numbers that are no numbers or lie outside their range are refused with
+// the range before anything is built; a build whose filters keep no
+// position leaves the old book. Each case is checked against the book's
+// bytes.
+TEST(BookCommand, BadNumbersAndEmptyResultsBuildNothing) {
+  std::string dir = MakeTemporaryDirectory();
+  const std::string good = BuildBook(dir);
+  const std::string games = std::string(ZABREL_TESTDATA) + "/pgn/worldchamp1886.pgn";
+  struct Case {
+    std::string arguments, message;
+  };
+  const std::string maxply = "ERROR, maxply must be a whole number from 1 to 2147483647, not \"";
+  const std::string minplay = "ERROR, minplay must be a whole number from 0 to 2147483647, not \"";
+  const std::string percent = "ERROR, the win/lose percentage must be a number from 0 to 10000, not \"";
+  const std::vector<Case> cases = {
+      {"abc", maxply + "abc\""},
+      {"0", maxply + "0\""},
+      {"-5", maxply + "-5\""},
+      {"10x", maxply + "10x\""},
+      {"2147483648", maxply + "2147483648\""},
+      {"30 99999999999", minplay + "99999999999\""},
+      {"30 2147483648", minplay + "2147483648\""},
+      {"30 1e308", minplay + "1e308\""},
+      {"30 inf", minplay + "inf\""},
+      {"30 nan", minplay + "nan\""},
+      {"30 -inf", minplay + "-inf\""},
+      {"30 -1", minplay + "-1\""},
+      {"30 2 nan", percent + "nan\""},
+      {"30 2 -inf", percent + "-inf\""},
+      {"30 2 1e308", percent + "1e308\""},
+      {"30 2 -10", percent + "-10\""},
+      {"30 2 10001", percent + "10001\""},
+      // Numbers in range whose filters keep nothing.
+      {"30 2000000", "ERROR - the book would contain no position (minplay=2000000, win/lose=0.0%)."},
+      {"1 21 50", "ERROR - the book would contain no position (minplay=21, win/lose=50.0%)."},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run =
+        RunIn(dir, "book create " + games + " " + c.arguments + "\nponder off\nsd 3\ngo\nquit\n");
+    EXPECT_EQ(run.exit_status, 0) << c.arguments;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+    EXPECT_EQ(run.output.find("ERROR - empty input PGN file"), std::string::npos) << c.arguments;
+    EXPECT_EQ(run.output.find("book contains"), std::string::npos) << c.arguments << "\n" << run.output;
+    EXPECT_EQ(ReadBytes(dir + "/book.bin"), good) << c.arguments;
+    // The old book is still the one in use.
+    EXPECT_NE(run.output.find("               book   0.0s"), std::string::npos) << c.arguments << run.output;
+  }
+  // The largest values of the ranges are taken.
+  ProgramRun run = RunIn(dir, "book create " + games + " 2147483647 0 100\nquit\n");
+  EXPECT_NE(run.output.find("book contains "), std::string::npos) << run.output;
+  EXPECT_NE(ReadBytes(dir + "/book.bin"), good);
+}
+
+// The book's random choice varies with the time of day, not with the time
+// since the program started: separate runs at different seconds play
+// different book moves, and runs 13 seconds apart the same ones. The runs
+// see a chosen time of day through a preloaded stand-in clock.
+TEST(BookCommand, RandomChoiceFollowsTheTimeOfDay) {
+  std::string dir = MakeTemporaryDirectory();
+  // Two first moves of equal weight.
+  std::string games;
+  for (int i = 0; i < 4; i++)
+    games +=
+        "[Site \"s\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n[Site \"s\"]\n[Result \"1-0\"]\n\n1. d4 d5 "
+        "1-0\n\n";
+  WriteFileText(dir + "/games.pgn", games);
+  ProgramRun run = RunIn(dir, "book create games.pgn 2\nquit\n");
+  ASSERT_NE(run.output.find("book contains 4 unique positions."), std::string::npos) << run.output;
+  auto first_book_move = [&](long long seconds) {
+    ProgramOptions options;
+    options.working_directory = dir;
+    options.environment = {{"LD_PRELOAD", ZABREL_TIME_SHIM},
+                           {"ZABREL_FAKE_TIME_OF_DAY", std::to_string(seconds)}};
+    ProgramRun played = RunZabrel("ponder off\nsd 2\ngo\nquit\n", options);
+    const size_t at = played.output.find("               book   0.0s");
+    EXPECT_NE(at, std::string::npos) << played.output;
+    if (at == std::string::npos) return std::string();
+    const size_t line_end = played.output.find('\n', at);
+    const std::string line = played.output.substr(at, line_end - at);
+    return line.find(" e4") != std::string::npos   ? std::string("e4")
+           : line.find(" d4") != std::string::npos ? std::string("d4")
+                                                   : line;
+  };
+  const long long noon = 1700000000;  // a day of November 2023
+  std::vector<std::string> moves;
+  for (int k = 0; k < 13; k++) {
+    moves.push_back(first_book_move(noon + k));
+    EXPECT_TRUE(moves.back() == "e4" || moves.back() == "d4") << moves.back();
+    EXPECT_EQ(first_book_move(noon + k + 13), moves.back()) << k;
+  }
+  EXPECT_NE(std::count(moves.begin(), moves.end(), "e4"), 0);
+  EXPECT_NE(std::count(moves.begin(), moves.end(), "d4"), 0);
 }
 
 }  // namespace

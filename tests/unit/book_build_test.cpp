@@ -265,12 +265,27 @@ TEST_F(BookBuildTest, MinimumPlayAndWinLoseFilters) {
   EXPECT_NE(FindLayoutRecord(Book("book.bin"), KeyOfLine({"d4"})), nullptr);
   ASSERT_EQ(BuildText("book.bin", games, 1, 0, 0.7), 1) << output_;
   EXPECT_EQ(FindLayoutRecord(Book("book.bin"), KeyOfLine({"d4"})), nullptr);
-  // A cluster whose records all fail stays in the file, empty.
-  ASSERT_EQ(BuildText("book.bin", games, 1, 99), 1) << output_;
-  LayoutBook empty = Book("book.bin");
-  ASSERT_EQ(empty.fault, "");
-  ASSERT_EQ(empty.clusters.size(), 1u);
-  EXPECT_EQ(empty.clusters[0].records.size(), 0u);
+  // A cluster whose records all fail stays in the file, empty: every
+  // black reply was played once, while e4 and d4 stay.
+  ASSERT_EQ(BuildText("book.bin", games, 2, 3), 1) << output_;
+  LayoutBook partly = Book("book.bin");
+  ASSERT_EQ(partly.fault, "");
+  EXPECT_NE(FindLayoutRecord(partly, KeyOfLine({"e4"})), nullptr);
+  EXPECT_NE(FindLayoutRecord(partly, KeyOfLine({"d4"})), nullptr);
+  int empty_clusters = 0;
+  for (const LayoutCluster& cluster : partly.clusters) empty_clusters += cluster.records.empty();
+  EXPECT_GE(empty_clusters, 1);
+  EXPECT_LT(empty_clusters, int(partly.clusters.size()));
+  // When every record fails, the old book stays and the build says so.
+  const std::string before = ReadBytes(dir_ + "/book.bin");
+  ASSERT_EQ(BuildText("book.bin", games, 1, 99), 0) << output_;
+  EXPECT_NE(output_.find("ERROR - the book would contain no position (minplay=99, win/lose=0.0%).\n"),
+            std::string::npos)
+      << output_;
+  EXPECT_NE(output_.find("book " + dir_ + "/book.bin not changed.\n"), std::string::npos) << output_;
+  EXPECT_EQ(output_.find("book contains"), std::string::npos) << output_;
+  EXPECT_EQ(ReadBytes(dir_ + "/book.bin"), before);
+  EXPECT_EQ(CountEntries(sort_dir_), 0);
 }
 
 TEST_F(BookBuildTest, IllegalMoveEndsOnlyItsGame) {
