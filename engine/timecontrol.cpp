@@ -71,6 +71,11 @@ int RemainingMovesEstimate(int piece_units) {
   return 18 + std::max(0, units / 4 - 1);
 }
 
+int32_t FixedTimeLimit(int32_t fixed_move_time) {
+  const int64_t fixed = fixed_move_time;
+  return ClampTime(std::max<int64_t>(1, fixed - LatencyMargin(fixed)));
+}
+
 namespace {
 
 // What TimeAllocate works out; `surplus` and `extra` only go into its report.
@@ -157,8 +162,9 @@ TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool rep
       }
     }
   }
-  // Step 8 and 9: a fixed time per move; the short ponder-move search.
-  if (clocks.fixed_move_time != 0) target = absolute = clocks.fixed_move_time;
+  // Step 8 and 9: a fixed time per move, less the margin that the move needs
+  // to reach the interface in time; the short ponder-move search.
+  if (clocks.fixed_move_time != 0) target = absolute = FixedTimeLimit(clocks.fixed_move_time);
   if (search_type == kSearchFindPonderMove || search.book_search) {
     target /= 10;
     absolute = 3 * target;
