@@ -99,11 +99,11 @@ TEST(RobustnessPositions, LongRangeMenSearchEndsOnTimeAtTheConsole) {
   }
 }
 
-// Under xboard: the time limit, "?" (move now) and "quit" each end the
-// search; the move played is legal, as pgn-extract judges it.
+// Under xboard: the time limit, "?" (move now), "quit" and "new" each end
+// the search; the move played is legal, as pgn-extract judges it.
 TEST(RobustnessPositions, LongRangeMenSearchStopsUnderXboard) {
   for (const std::string& fen : LongRangePositions()) {
-    for (const char* stop : {"st 1", "?", "quit"}) {
+    for (const char* stop : {"st 1", "?", "quit", "new"}) {
       XboardSession session;
       Handshake(session);
       session.Send("force");
@@ -114,6 +114,14 @@ TEST(RobustnessPositions, LongRangeMenSearchStopsUnderXboard) {
       session.Send("go");
       if (std::string(stop) == "quit") {
         EXPECT_EQ(session.Quit(), 0) << fen << session.Transcript();
+        continue;
+      }
+      if (std::string(stop) == "new") {
+        // The search is dropped for the new game, which answers a ping.
+        session.Send("new");
+        session.Send("ping 1");
+        EXPECT_NE(session.Await("^pong 1$", kHangBoundMs), "") << fen << session.Transcript();
+        EXPECT_EQ(session.Quit(), 0) << fen;
         continue;
       }
       if (std::string(stop) == "?") session.Send("?");
