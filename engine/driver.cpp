@@ -513,7 +513,7 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
     // while the book or this step scored the root list plays the best move
     // scored so far.
     if (!search.stop_search_now && !keep_root_list) BuildRootList(wtm);
-    const bool stopped_before_iterations = search.stop_search_now || search.time_abort;
+    const bool stopped_before_iterations = search.stop_search_now != 0;
     search.tb_probe_limit = settings.tablebase_men;
     if (search.root_tb_draw && !search.finding_ponder_move && settings.swindle_on != 0) search.tb_probe_limit = 0;
     if (settings.tablebase_men && !search.tb_probe_limit)
@@ -614,6 +614,7 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
         search.nodes_per_second =
             elapsed < 11 ? 1000000 : ClampToInt(root->node_count.load(std::memory_order_relaxed) * 100 / unsigned(elapsed));
         const bool stopped = search.stop_search_now || search.time_abort;
+        if (!stopped) completed_iterations++;
         if (!stopped && value != kMatedAtRoot) {
           if (search.noise_passed) {
             PrintVariation(root, kVariationEndOfIteration, wtm, elapsed, value, root->pv[0]);
@@ -633,7 +634,6 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
         if (depth > 3 && value > kMateLimit && value >= 32767 - depth && value > search.last_mate_score) break;
         if (clocks.depth_limit && depth >= clocks.depth_limit) break;
         if (stopped) break;
-        completed_iterations++;
         const int t = WallClockCentiseconds() - search.search_begin_time;
         if (modes.own_search_active && t >= clocks.time_target) break;
         if (search.test_solution_count > 0 && search.solved_iterations >= settings.test_exit_count) break;
