@@ -37,6 +37,7 @@ constexpr int kProgressInterval = 1500;  // centiseconds between progress lines
 constexpr int kIllegalScore = -4000000;
 constexpr int kDroppedScore = -3000000;
 constexpr int kPreviousBestBonus = 2000000;
+constexpr int kUnscoredScore = -1000000;  // a legal move the stopped root list did not score
 constexpr PackedMove kMoveFields = 0x1fffff;  // piece, from, to, captured, promote
 
 // Nodes since `block`'s search began, summed over the root block and every
@@ -257,6 +258,20 @@ int ScanKeepIterating(SearchBlock* root, int wtm) {
   return 1;
 }
 
+// A search stopped before its first iteration ended still names a legal
+// move: the best one scored so far, which heads the root list.
+void KeepBestScoredMove(SearchBlock* root, int wtm) {
+  if (search.root_candidate_count == 0) return;
+  const PackedMove best = search.root_candidates[0].move;
+  PvRecord& line = root->pv[0];
+  if (line.pathl >= 2 && line.moves[1] == best) return;
+  if (!IsLegalRootMove(root, 1, wtm, best)) return;
+  line.moves[1] = best;
+  line.pathl = 2;
+  line.source = 0;
+  line.found_depth = 0;
+}
+
 }  // namespace
 
 int WidenWindowLower(uint32_t flags, int alpha) {
@@ -321,7 +336,13 @@ void BuildRootList(int wtm) {
                             (draw > root_tb_value && tb_score > root_tb_value);
       if (tablebase_drop[i]) dropped++;
     }
-    int score = -CaptureSearch(root, -kMateValue, kMateValue, opponent, 2, 0);
+    // A search stopped meanwhile leaves the rest of the moves unscored, after
+    // every move that was scored.
+    int score = kUnscoredScore;
+    if (!search.stop_search_now) {
+      const int value = -CaptureSearch(root, -kMateValue, kMateValue, opponent, 2, 0);
+      if (!search.stop_search_now) score = value;
+    }
     if (SameMove(move, search.best_line.moves[1])) score += kPreviousBestBonus;
     if (MovePromote(move) && MovePromote(move) != kQueen) score -= 50;
     scores[i] = score;
@@ -470,6 +491,14 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
   root->counters[kCounterFailHigh] = root->counters[kCounterFailHighFirst] = 0;
   game.program_side = wtm;
   search.solved_iterations = 0;
+  // The root list, which the book may build as well, is scored before the
+  // first iteration: the hard limit, "?" and commands hold there too. Until
+  // an iteration runs, only the hard limit stops the search.
+  SetPreliminaryTimeLimits(root, search_type);
+  search.deepening_depth = 1;
+  search.progress_display_time = kProgressInterval;
+  SetPollInterval(root);
+  root->node_countdown = search.nodes_between_checks;
 
   // Step 2: the book.
   if (!search.book_search && BookChooseMove(root, wtm, keep_root_list)) {
@@ -479,9 +508,12 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
     root->pv[0] = root->pv[1];
     if (modes.analyzing) ServerAnnounce(4, wtm, 0, 0, 0, 0, 0, search.pv_text);
     result = search.iteration_score;
-  } else if (!search.stop_search_now) {
-    // Step 3 to 5: root list, tablebase limit, counters.
-    if (!keep_root_list) BuildRootList(wtm);
+  } else {
+    // Step 3 to 5: root list, tablebase limit, counters. A search stopped
+    // while the book or this step scored the root list plays the best move
+    // scored so far.
+    if (!search.stop_search_now && !keep_root_list) BuildRootList(wtm);
+    const bool stopped_before_iterations = search.stop_search_now != 0;
     search.tb_probe_limit = settings.tablebase_men;
     if (search.root_tb_draw && !search.finding_ponder_move && settings.swindle_on != 0) search.tb_probe_limit = 0;
     if (settings.tablebase_men && !search.tb_probe_limit)
@@ -504,6 +536,9 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
       root->node_count.store(1, std::memory_order_relaxed);
       if (!search.finding_ponder_move) search.iteration_score = search.root_value;
       result = search.root_value;
+    } else if (stopped_before_iterations) {
+      KeepBestScoredMove(root, wtm);
+      result = search.iteration_score;
     } else {
       // Step 7 to 9: time, first depth and window, helpers.
       TimeAllocate(root, search_type);
@@ -535,6 +570,7 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
 
       // Step 10: the iterations.
       int value = 0;
+      int completed_iterations = 0;
       while (search.deepening_depth <= kMaxIterationDepth) {
         PlantPreviousLine(root, wtm);
         if (settings.trace_depth) {
@@ -578,6 +614,7 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
         search.nodes_per_second =
             elapsed < 11 ? 1000000 : ClampToInt(root->node_count.load(std::memory_order_relaxed) * 100 / unsigned(elapsed));
         const bool stopped = search.stop_search_now || search.time_abort;
+        if (!stopped) completed_iterations++;
         if (!stopped && value != kMatedAtRoot) {
           if (search.noise_passed) {
             PrintVariation(root, kVariationEndOfIteration, wtm, elapsed, value, root->pv[0]);
@@ -609,6 +646,7 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
         search.deepening_depth++;
       }
 
+      if (completed_iterations == 0) KeepBestScoredMove(root, wtm);
       // Step 11: the end of the search.
       const int now = WallClockCentiseconds();
       search.best_move_time = now;

@@ -7,6 +7,7 @@
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movepick.h"
+#include "engine/search.h"
 #include "engine/search_state.h"
 #include "engine/search_lines.h"
 #include "engine/see.h"
@@ -44,7 +45,9 @@ int RuleResult(SearchBlock* block, int alpha, int beta, int wtm, int ply) {
 
 int CaptureSearch(SearchBlock* block, int alpha, int beta, int wtm, int ply, int checks) {
   if (ply >= kMaxPly || MoveBufferFull(block, ply)) return beta;
-  if (block->thread_number == 0) block->node_countdown--;
+  // The clock and the input: a capture search can explode in positions
+  // full of long-range men, and must stop as soon as the tree search does.
+  if (NodeCountdownStops(block, ply)) return 0;
   // Step 1: draws by repetition and the fifty-move rule, at the first ply.
   if (checks && DrawnByRule(block, ply, wtm)) return RuleResult(block, alpha, beta, wtm, ply);
 

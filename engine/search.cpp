@@ -27,20 +27,6 @@ namespace {
 
 constexpr int kPruneMarginEntries = int(sizeof(SearchParameters::prune_margin) / sizeof(int32_t));
 
-// Step 1: the node countdown of this thread, and the clock and input polls
-// it triggers. Returns true when the search must stop.
-inline bool PollDue(SearchBlock* block, int ply) {
-  if (--block->node_countdown > 0) return false;
-  block->node_countdown = std::max(1, search.nodes_between_checks);
-  if (ShouldStopSearch(block, 0)) {
-    search.time_abort.store(1, std::memory_order_relaxed);
-    search.stop_search_now.store(1, std::memory_order_relaxed);
-    return true;
-  }
-  if (block->thread_number == 0) PollInputDuringSearch(block, ply);
-  return false;
-}
-
 // The tablebase value of the node for the side to move, adjusted to the ply;
 // returns 1 when the position was found.
 inline int ProbeTablebaseAtNode(SearchBlock* block, int ply, int wtm, int* value) {
@@ -104,7 +90,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
   // the internal deepening are part of its work.
   const uint64_t start_nodes = block->node_count.load(std::memory_order_relaxed);
   // Step 1: clock and input.
-  if (PollDue(block, ply)) return 0;
+  if (NodeCountdownStops(block, ply)) return 0;
   // Step 2: the deepest ply, and a move buffer with no room for this node.
   if (ply >= kMaxPly || MoveBufferFull(block, ply)) return beta;
   // Step 3: the position joins the search path's repetition list.

@@ -15,3 +15,15 @@ int RootListEndTest(SearchBlock* block);
 // Called by the main thread's node countdown to look at pending input during
 // a search (the input subsystem supplies the handling).
 void PollInputDuringSearch(SearchBlock* block, int ply);
+// Reloads the node countdown and looks at the clock (every thread) and the
+// input (the main thread); true when the search must stop.
+bool PollClockAndInput(SearchBlock* block, int ply);
+
+// Counts one node of this thread down; when the count runs out, looks at
+// the clock and the input. True when the search must stop. The tree search
+// and the capture search both count, so that no part of the tree, however
+// deep or wide, runs long without a look at the clock.
+inline bool NodeCountdownStops(SearchBlock* block, int ply) {
+  if (--block->node_countdown > 0) return false;
+  return PollClockAndInput(block, ply);
+}

@@ -1,9 +1,26 @@
-// Input during a search: the main thread's node countdown looks at pending
-// input; helper threads never read it.
+// The clock and input looks of a running search. Every thread counts its
+// own nodes down and looks at the clock when the count runs out; the main
+// thread then also looks at pending input. Helper threads never read it.
+#include <algorithm>
+
 #include "engine/search.h"
+#include "engine/search_lines.h"
+#include "engine/search_state.h"
+#include "engine/timecontrol.h"
 #include "frontend/search_input.h"
 
 void PollInputDuringSearch(SearchBlock* block, int ply) {
   if (block->thread_number != 0) return;
   if (InputPending()) HandleInputWhileSearching(ply);
+}
+
+bool PollClockAndInput(SearchBlock* block, int ply) {
+  block->node_countdown = std::max(1, search.nodes_between_checks);
+  if (ShouldStopSearch(block, 0)) {
+    search.time_abort.store(1, std::memory_order_relaxed);
+    search.stop_search_now.store(1, std::memory_order_relaxed);
+    return true;
+  }
+  if (block->thread_number == 0) PollInputDuringSearch(block, ply);
+  return SearchStopped(block);
 }

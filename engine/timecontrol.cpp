@@ -71,7 +71,23 @@ int RemainingMovesEstimate(int piece_units) {
   return 18 + std::max(0, units / 4 - 1);
 }
 
-void TimeAllocate(SearchBlock* block, int search_type) {
+int32_t FixedTimeLimit(int32_t fixed_move_time) {
+  const int64_t fixed = fixed_move_time;
+  return ClampTime(std::max<int64_t>(1, fixed - LatencyMargin(fixed)));
+}
+
+namespace {
+
+// What TimeAllocate works out; `surplus` and `extra` only go into its report.
+struct TimeLimits {
+  int64_t target;
+  int64_t absolute;
+  int64_t surplus;
+  int64_t extra;
+};
+
+// Steps 1 to 10 of the allocation. With `report` false nothing is printed.
+TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool report) {
   // 64-bit arithmetic: clock values are only held to 32 bits, and the
   // products below must not overflow.
   const int side = game.program_side;
@@ -133,7 +149,8 @@ void TimeAllocate(SearchBlock* block, int search_type) {
     for (const BehindOnTimeRow& row : kBehindOnTime) {
       if (double(opp) > row.factor * double(own)) {
         target /= row.divisor;
-        LevelPrint(kPrintGeneral, "Zabrel is behind %4.1f on time, reducing by 1/%d.\n", row.factor, row.divisor);
+        if (report)
+          LevelPrint(kPrintGeneral, "Zabrel is behind %4.1f on time, reducing by 1/%d.\n", row.factor, row.divisor);
         break;
       }
     }
@@ -145,8 +162,9 @@ void TimeAllocate(SearchBlock* block, int search_type) {
       }
     }
   }
-  // Step 8 and 9: a fixed time per move; the short ponder-move search.
-  if (clocks.fixed_move_time != 0) target = absolute = clocks.fixed_move_time;
+  // Step 8 and 9: a fixed time per move, less the margin that the move needs
+  // to reach the interface in time; the short ponder-move search.
+  if (clocks.fixed_move_time != 0) target = absolute = FixedTimeLimit(clocks.fixed_move_time);
   if (search_type == kSearchFindPonderMove || search.book_search) {
     target /= 10;
     absolute = 3 * target;
@@ -156,8 +174,23 @@ void TimeAllocate(SearchBlock* block, int search_type) {
   if (clocks.sudden_death_state == 0 && clocks.fixed_move_time == 0)
     cap = std::min<int64_t>(cap, 3 * int64_t(clocks.primary_control_time) / AtLeastOne(clocks.primary_control_moves));
   target = std::min(cap, absolute);
-  clocks.time_target = ClampTime(target);
-  search.absolute_time_limit = ClampTime(absolute);
+  return {target, absolute, surplus, extra};
+}
+
+}  // namespace
+
+void SetPreliminaryTimeLimits(const SearchBlock* block, int search_type) {
+  const TimeLimits limits = ComputeTimeLimits(block, search_type, false);
+  clocks.time_target = std::max<int32_t>(1, ClampTime(limits.target));
+  search.absolute_time_limit = ClampTime(limits.absolute);
+}
+
+void TimeAllocate(SearchBlock* block, int search_type) {
+  const TimeLimits limits = ComputeTimeLimits(block, search_type, true);
+  const int64_t surplus = limits.surplus;
+  const int64_t extra = limits.extra;
+  clocks.time_target = ClampTime(limits.target);
+  search.absolute_time_limit = ClampTime(limits.absolute);
   // Step 11: report.
   if (search_type != kSearchFindPonderMove) {
     char line[256];

@@ -118,4 +118,29 @@ TEST(Clocks, MoveBeforeTheControlMayUseTheClock) {
   }
 }
 
+// A fixed time per move leaves the interface a margin: the target and the
+// hard limit the program logs are the fixed time less a tenth of it, at
+// least 0.05 and at most 1 second.
+TEST(Clocks, FixedTimePerMoveLeavesAMargin) {
+  struct Case {
+    const char* st;
+    double limit;
+  };
+  const Case cases[] = {{"st 1", 0.90}, {"st 2", 1.80}, {"st 0.3", 0.25}, {"st 30", 29.00}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.st);
+    XboardSession session;
+    Handshake(session);
+    session.Send("easy");
+    session.Send("post");
+    session.Send(c.st);
+    session.Send("go");
+    ASSERT_NE(AwaitMoveNow(session), "") << session.Transcript();
+    EXPECT_EQ(session.Quit(), 0);
+    TimeLimits last = LastTimeLimits(ReadFileText(session.Directory() + "/log.001"));
+    EXPECT_DOUBLE_EQ(last.target, c.limit);
+    EXPECT_DOUBLE_EQ(last.limit, c.limit);
+  }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "long_range_positions.h"
 #include "run_program.h"
 #include "unit/test_files.h"
 
@@ -379,6 +380,31 @@ TEST(EpdCommands, GeneralAnalysisWritesSearchResults) {
   EXPECT_TRUE(Contains(out[1], " pv ")) << out[1];
   // The results read back as EPD; the second pass over them succeeds.
   EXPECT_EQ(Lines(ReadFileText(dir + "/again.epd")).size(), 2u);
+}
+
+// General analysis of positions full of long-range men ends each search on
+// its time (a bound only a hang exceeds), and so does the destructive suite.
+TEST(EpdCommands, GeneralAnalysisOfLongRangeMenEnds) {
+  std::string dir = MakeTemporaryDirectory();
+  std::string records;
+  int number = 0;
+  for (const std::string& fen : LongRangePositions()) {
+    const std::string placement = fen.substr(0, fen.find(" - ") + 2);  // board, side, castling, en passant
+    records += placement + " id \"long range " + std::to_string(++number) + "\";\n";
+  }
+  WriteFileText(dir + "/in.epd", records);
+  ProgramRun run = RunIn(dir, "st 1\nepdpfga in.epd out.epd\n", 90);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_FALSE(Contains(run.output, "EG fault")) << run.output;
+  std::vector<std::string> out = Lines(ReadFileText(dir + "/out.epd"));
+  ASSERT_EQ(out.size(), LongRangePositions().size()) << run.output;
+  for (const std::string& line : out) EXPECT_TRUE(Contains(line, " pv ")) << line;
+
+  run = RunIn(dir, "st 1\nepdpfga " + TestData("epd/destructive.epd") + " destructive.out\n", 90);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(Contains(run.output, "PFGA: EPD record: 1\n")) << run.output;
 }
 
 // PGN of the game: the seven tags, the moves in SAN, pgn-extract content.

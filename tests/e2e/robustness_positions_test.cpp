@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "long_range_positions.h"
 #include "run_program.h"
+#include "xboard_session.h"
 
 namespace {
 
@@ -78,6 +80,57 @@ TEST(RobustnessPositions, DestructionSuitesAsSetboardLines) {
 TEST(RobustnessPositions, DestructionSuitesAsBareFenLines) {
   CheckSuite("destruction-test.epd", true);
   CheckSuite("destructive.epd", true);
+}
+
+// A bound that only a search that never stops exceeds.
+constexpr int kHangBoundMs = 30000;
+
+// At the console, with a second per move: the search ends on its time, as
+// the time used shows.
+TEST(RobustnessPositions, LongRangeMenSearchEndsOnTimeAtTheConsole) {
+  for (const std::string& fen : LongRangePositions()) {
+    ProgramOptions options;
+    options.timeout_seconds = kHangBoundMs / 1000;
+    ProgramRun run = RunZabrel("ponder off\nsetboard " + fen + "\nst 1\ngo\nquit\n", options);
+    ASSERT_FALSE(run.timed_out) << fen;
+    EXPECT_EQ(run.exit_status, 0) << fen;
+    EXPECT_EQ(run.output.find("llegal position"), std::string::npos) << fen;
+    EXPECT_NE(run.output.find("time used:"), std::string::npos) << fen << run.output;
+  }
+}
+
+// Under xboard: the time limit, "?" (move now), "quit" and "new" each end
+// the search; the move played is legal, as pgn-extract judges it.
+TEST(RobustnessPositions, LongRangeMenSearchStopsUnderXboard) {
+  for (const std::string& fen : LongRangePositions()) {
+    for (const char* stop : {"st 1", "?", "quit", "new"}) {
+      XboardSession session;
+      Handshake(session);
+      session.Send("force");
+      session.Send("setboard " + fen);
+      // With "?" and "quit" the time alone would let the search run far
+      // beyond the bound.
+      session.Send(std::string(stop) == "st 1" ? "st 1" : "st 1000");
+      session.Send("go");
+      if (std::string(stop) == "quit") {
+        EXPECT_EQ(session.Quit(), 0) << fen << session.Transcript();
+        continue;
+      }
+      if (std::string(stop) == "new") {
+        // The search is dropped for the new game, which answers a ping.
+        session.Send("new");
+        session.Send("ping 1");
+        EXPECT_NE(session.Await("^pong 1$", kHangBoundMs), "") << fen << session.Transcript();
+        EXPECT_EQ(session.Quit(), 0) << fen;
+        continue;
+      }
+      if (std::string(stop) == "?") session.Send("?");
+      const std::string move = session.Await("^move (\\S+)$", kHangBoundMs);
+      ASSERT_NE(move, "") << fen << " " << stop << session.Transcript();
+      EXPECT_EQ(ReplayFaults({move.substr(5)}, fen), "") << fen << " " << move;
+      EXPECT_EQ(session.Quit(), 0) << fen;
+    }
+  }
 }
 
 }  // namespace

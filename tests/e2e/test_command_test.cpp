@@ -77,7 +77,8 @@ TEST(TestCommand, SmallEpdFileSummary) {
   EXPECT_EQ(SummaryNumber(out, "nodes per second"), 100 * total / (centiseconds > 0 ? centiseconds : 1));
 }
 
-// "st" fixes the target and the absolute limit of every search to its time.
+// "st" fixes the target and the absolute limit of every search to its time,
+// less the margin the move needs to reach the interface.
 TEST(TestCommand, FixedSearchTimeSetsBothLimits) {
   const std::string dir = MakeTemporaryDirectory();
   WriteFileText(dir + "/opening.epd", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4;\n");
@@ -85,7 +86,7 @@ TEST(TestCommand, FixedSearchTimeSetsBothLimits) {
   options.working_directory = dir;
   const ProgramRun run = RunZabrel("ponder off\nst 1\ntest opening.epd\nquit\n", options);
   ASSERT_FALSE(run.timed_out);
-  EXPECT_NE(run.output.find("time limit 1.00 (+0.00) (1.00)\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("time limit 0.90 (+0.00) (0.90)\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("total positions searched..........           1\n"), std::string::npos) << run.output;
 }
 

@@ -134,6 +134,23 @@ TEST_F(SearchDriverTest, OneLegalMoveEndsTheSearchAtTheSecondIteration) {
   EXPECT_EQ(root->pv[0].moves[1], only);
 }
 
+// Queens on both second ranks: the capture searches that score the root
+// list explode. A fixed time stops the search there, and the move it names
+// is a legal one, the best scored so far.
+TEST_F(SearchDriverTest, TimeRunningOutInTheRootListStillNamesALegalMove) {
+  SearchBlock* root = Position("rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w KQkq - 0 1");
+  clocks.fixed_move_time = 10;
+  clocks.depth_limit = 0;
+  modes.own_search_active = 1;
+  SearchDriver(game.wtm, kSearchNormal, 0);
+  modes.own_search_active = 0;
+  EXPECT_EQ(search.time_abort.load(), 1);
+  ASSERT_GE(root->pv[0].pathl, 2);
+  const PackedMove move = root->pv[0].moves[1];
+  EXPECT_EQ(IsLegalRootMove(root, 1, game.wtm, move), 1);
+  EXPECT_EQ(move, search.root_candidates[0].move);
+}
+
 TEST_F(SearchDriverTest, SearchOnlyMoveRestrictsTheRoot) {
   // The queen on d5 hangs; searching only Kf1, the answer is Kf1.
   SearchBlock* root = Position("4k3/8/8/3q4/8/8/8/3QK3 w");

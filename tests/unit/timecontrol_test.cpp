@@ -67,9 +67,14 @@ TEST_F(TimeAllocation, TargetsAndLimits) {
       {"sudden death", 1, 60000, 60000, 60, 60, 180000, 0, 0, 0, kSearchNormal, 1500, 9000},
       // 60 moves in 30 minutes at move 1: base 3000, no surplus, six times the target.
       {"moves per control", 0, 180000, 180000, 60, 60, 180000, 0, 0, 0, kSearchNormal, 3000, 18000},
-      // "st" fixes both limits, whatever the clock.
-      {"fixed time, sudden death", 1, 60000, 60000, 60, 60, 180000, 0, 1500, 0, kSearchNormal, 1500, 1500},
-      {"fixed time, 60 in 30", 0, 180000, 180000, 60, 60, 180000, 0, 9000, 0, kSearchNormal, 9000, 9000},
+      // "st" fixes both limits, whatever the clock: the fixed time less a
+      // tenth of it for the interface, at least 5 and at most 100.
+      {"fixed time, sudden death", 1, 60000, 60000, 60, 60, 180000, 0, 1500, 0, kSearchNormal, 1400, 1400},
+      {"fixed time, 60 in 30", 0, 180000, 180000, 60, 60, 180000, 0, 9000, 0, kSearchNormal, 8900, 8900},
+      {"fixed time 1 s", 1, 60000, 60000, 60, 60, 180000, 0, 100, 0, kSearchNormal, 90, 90},
+      {"fixed time 2 s", 1, 60000, 60000, 60, 60, 180000, 0, 200, 0, kSearchNormal, 180, 180},
+      {"fixed time 0.3 s, the least margin", 1, 60000, 60000, 60, 60, 180000, 0, 30, 0, kSearchNormal, 25, 25},
+      {"fixed time 0.03 s, the least limit", 1, 60000, 60000, 60, 60, 180000, 0, 3, 0, kSearchNormal, 1, 1},
       // The short search for a ponder move: a tenth, and three times that.
       {"ponder move search", 1, 60000, 60000, 60, 60, 180000, 0, 0, 0, kSearchFindPonderMove, 150, 450},
       // A usage of 50 % adds half to the target, not to the limit.
@@ -83,7 +88,8 @@ TEST_F(TimeAllocation, TargetsAndLimits) {
       // the secondary control's 3000 per move applies, doubled by the surplus.
       {"zero moves", 0, 180000, 180000, 0, 0, 180000, 0, 0, 0, kSearchNormal, 6000, 36000},
       // The largest clock and fixed time a command accepts, without overflow.
-      {"largest clock", 1, INT32_MAX, INT32_MAX, 60, 60, 180000, 0, INT32_MAX, 0, kSearchNormal, INT32_MAX, INT32_MAX},
+      {"largest clock", 1, INT32_MAX, INT32_MAX, 60, 60, 180000, 0, INT32_MAX, 0, kSearchNormal, INT32_MAX - 100,
+       INT32_MAX - 100},
   };
   for (const TimeCase& c : cases) {
     SCOPED_TRACE(c.name);

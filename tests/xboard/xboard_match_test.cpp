@@ -177,6 +177,14 @@ TEST(XboardMatch, FromAPositionWithUnbackedCastling) {
                 "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/1R3RK1 w Qkq - 0 1"});
 }
 
+// xboard's -searchTime sends "st 1": the program keeps a margin for the
+// interface, as its logged limits show, and never loses on time. Games are
+// drawn by adjudication after 20 moves to keep the match short.
+TEST(XboardMatch, SearchTime1SecondAgainstFairyMax) {
+  PlayAndCheck({Opponent::kFairyMax, 2, {"-searchTime", "0:01"}, 200, "", {"-adjudicateDrawMoves", "20"}, "st 1",
+                "time limit 0.90 (+0.00) (0.90)"});
+}
+
 // xboard sends "level 40 5 0".
 TEST(LongXboardMatch, Level40Moves5Minutes) {
   PlayAndCheck({Opponent::kFairyMax, 1, {"-mps", "40", "-tc", "5"}, 1500});
