@@ -160,7 +160,55 @@ TEST(XboardGame, DrawOfferAcceptedWhenLost) {
   session.Send("draw");
   session.Send("go");
   EXPECT_NE(session.Await("^offer draw$", 20000), "") << session.Transcript();
+  // The interface ends the game; until then the program plays its move.
+  EXPECT_NE(session.Await("^1/2-1/2 \\{Draw agreed\\}$", 20000), "") << session.Transcript();
+  const std::string move = session.Await(kMovePattern, 20000);
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({MoveOf(move)}, "8/8/8/4k3/8/8/8/q3K3 w - - 0 1"), "");
   EXPECT_EQ(session.Quit(), 0);
+}
+
+// Every ping sent while the program thinks is answered after its move, in
+// the order sent.
+TEST(XboardGame, SeveralPingsDuringOneSearchAreAllAnsweredInOrder) {
+  XboardSession session;
+  Handshake(session);
+  for (const char* line : {"new", "level 0 0:20 0", "st 2", "go", "ping 1", "ping 2", "ping 3"}) session.Send(line);
+  ASSERT_NE(session.Await("^pong 3$", 20000), "") << session.Transcript();
+  std::vector<std::string> answers;
+  for (const std::string& line : session.Lines())
+    if (line.rfind("move ", 0) == 0 || line.rfind("pong ", 0) == 0) answers.push_back(line);
+  ASSERT_EQ(answers.size(), 4u) << session.Transcript();
+  EXPECT_EQ(answers[0].rfind("move ", 0), 0u) << session.Transcript();
+  EXPECT_EQ(std::vector<std::string>(answers.begin() + 1, answers.end()),
+            (std::vector<std::string>{"pong 1", "pong 2", "pong 3"}));
+  EXPECT_EQ(session.Quit(), 0);
+}
+
+// "result" ends the game while the program thinks: it sends no move, and
+// "go" in the finished game is answered with an error until a take-back, a
+// position or a new game opens it again.
+TEST(XboardGame, ResultStopsTheSearchAndGoWaitsForAnOpenGame) {
+  const char* const kReopen[] = {"undo", "remove", "setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+                                 "new"};
+  for (const char* reopen : kReopen) {
+    SCOPED_TRACE(reopen);
+    XboardSession session;
+    Handshake(session);
+    for (const char* line : {"new", "force", "e4", "e5", "st 30", "go"}) session.Send(line);
+    session.Drain(500);
+    session.Send("result 0-1 {White resigns}");
+    session.Send("ping 1");
+    ASSERT_NE(session.Await("^pong 1$", 20000), "") << session.Transcript();
+    session.Drain(500);
+    EXPECT_FALSE(AnyLineContains(session.Lines(), "move ")) << session.Transcript();
+    session.Send("go");
+    EXPECT_NE(session.Await("^Error \\(.*\\): go$", 10000), "") << session.Transcript();
+    for (const char* line : {"force", reopen, "st 1", "go"}) session.Send(line);
+    const std::string move = session.Await(kMovePattern, 20000);
+    ASSERT_NE(move, "") << session.Transcript();
+    EXPECT_EQ(session.Quit(), 0);
+  }
 }
 
 // Every word an xboard interface sends is understood: none of them is
