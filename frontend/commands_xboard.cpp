@@ -413,7 +413,7 @@ int CommandBk(SearchBlock*) {
 // "hint": the reply the program expects. While it ponders, the root holds
 // that reply already played: the move it ponders on is the hint.
 int CommandHint(SearchBlock* block) {
-  const bool pondered = modes.pondering.load() && strcmp(game.hint_text, "none") != 0;
+  const bool pondered = modes.pondering.load() && !modes.analyzing && strcmp(game.hint_text, "none") != 0;
   if (game.hint_text[0] && (pondered || game.hint_position_key == block->position.hash_key)) {
     printf("Hint: %s\n", game.hint_text);
     fflush(stdout);
@@ -493,9 +493,9 @@ int CommandDraw(SearchBlock*) {
 // ("*") teaches the book nothing.
 int CommandResult(SearchBlock*) {
   if (input.token_count < 2) return kCommandDone;
-  // The game has ended: a running search stops and plays no move, and the
-  // line runs after it.
-  if (SearchIsBusy()) return kCommandDropPonder;
+  // The game has ended: a running game search stops and plays no move, and
+  // the line runs after it. An analysis goes on.
+  if (SearchIsBusy() && !modes.analyzing) return kCommandDropPonder;
   game.game_over = 1;
   const char* result = input.tokens[1];
   int won_value = 300;
