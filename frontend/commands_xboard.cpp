@@ -203,7 +203,8 @@ int CommandRejected(SearchBlock*) {
 // own search the main loop answers after the move. The number is kept as
 // typed, 0 included.
 int CommandPing(SearchBlock*) {
-  if (modes.own_search_active.load() && !modes.pondering.load()) {
+  // The polling reads no line while every slot is taken.
+  if (modes.own_search_active.load() && !modes.pondering.load() && game.pending_ping_count < kPendingPingSlots) {
     game.pending_pings[game.pending_ping_count++] = TextToInt(input.tokens[1]);
     // No more lines are read until these are answered: the program moves
     // now.

@@ -4,6 +4,9 @@
 // judges their legality independently.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "xboard_session.h"
 
 namespace {
@@ -169,20 +172,35 @@ TEST(XboardGame, DrawOfferAcceptedWhenLost) {
 }
 
 // Every ping sent while the program thinks is answered after its move, in
-// the order sent.
+// the order sent. So many that the program cannot keep them all make it
+// move at once (well before its 60 seconds), and none is lost.
 TEST(XboardGame, SeveralPingsDuringOneSearchAreAllAnsweredInOrder) {
-  XboardSession session;
-  Handshake(session);
-  for (const char* line : {"new", "level 0 0:20 0", "st 2", "go", "ping 1", "ping 2", "ping 3"}) session.Send(line);
-  ASSERT_NE(session.Await("^pong 3$", 20000), "") << session.Transcript();
-  std::vector<std::string> answers;
-  for (const std::string& line : session.Lines())
-    if (line.rfind("move ", 0) == 0 || line.rfind("pong ", 0) == 0) answers.push_back(line);
-  ASSERT_EQ(answers.size(), 4u) << session.Transcript();
-  EXPECT_EQ(answers[0].rfind("move ", 0), 0u) << session.Transcript();
-  EXPECT_EQ(std::vector<std::string>(answers.begin() + 1, answers.end()),
-            (std::vector<std::string>{"pong 1", "pong 2", "pong 3"}));
-  EXPECT_EQ(session.Quit(), 0);
+  struct Case {
+    int pings;
+    const char* fixed_time;
+  };
+  const Case cases[] = {{2, "st 2"}, {3, "st 2"}, {70, "st 60"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pings);
+    XboardSession session;
+    Handshake(session);
+    for (const char* line : {"new", "level 0 0:20 0", c.fixed_time, "go"}) session.Send(line);
+    std::string pings;
+    std::vector<std::string> expected;
+    for (int i = 1; i <= c.pings; i++) {
+      pings += (i > 1 ? "\nping " : "ping ") + std::to_string(i);
+      expected.push_back("pong " + std::to_string(i));
+    }
+    session.Send(pings);
+    ASSERT_NE(session.Await("^pong " + std::to_string(c.pings) + "$", 30000), "") << session.Transcript();
+    std::vector<std::string> answers;
+    for (const std::string& line : session.Lines())
+      if (line.rfind("move ", 0) == 0 || line.rfind("pong ", 0) == 0) answers.push_back(line);
+    ASSERT_EQ(answers.size(), expected.size() + 1) << session.Transcript();
+    EXPECT_EQ(answers[0].rfind("move ", 0), 0u) << session.Transcript();
+    EXPECT_EQ(std::vector<std::string>(answers.begin() + 1, answers.end()), expected);
+    EXPECT_EQ(session.Quit(), 0);
+  }
 }
 
 // "result" ends the game while the program thinks: it sends no move, and
