@@ -171,8 +171,10 @@ void ServerAnnounce(int kind, int wtm, int depth, int time, int value, uint64_t 
   if (settings.post_mode && kind >= 2) {
     const char* shown = text;
     if (strstr(text, "book") && strlen(text) >= 10) shown = text + 10;
-    printf("\t%2d  %5d %7d %6llu %s\n", depth, InterfaceScore(wtm ? value : -value), time, (unsigned long long)nodes,
-           shown);
+    // An interface reads the score from the side to move at the root; the
+    // console shows it from white's side.
+    const int shown_value = settings.xboard_mode || wtm ? value : -value;
+    printf("\t%2d  %5d %7d %6llu %s\n", depth, InterfaceScore(shown_value), time, (unsigned long long)nodes, shown);
   }
   fflush(stdout);
 }

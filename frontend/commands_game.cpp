@@ -288,6 +288,14 @@ int CommandGo(SearchBlock*) {
     LevelPrint(kPrintAlways, "Error (no legal position set): %s\n", input.tokens[0]);
     return kCommandDone;
   }
+  // A finished game gets no more moves until it is opened again.
+  if (game.game_over) {
+    if (settings.xboard_mode)
+      LevelPrint(kPrintAlways, "Error (the game is over): %s\n", input.tokens[0]);
+    else
+      LevelPrint(kPrintAlways, "the game is over: no move until a new game or position.\n");
+    return kCommandDone;
+  }
   const char* to_move = game.wtm ? players.white_player_name : players.black_player_name;
   if (!NamedZabrel(to_move)) {
     char name[kTextSize];
@@ -306,6 +314,8 @@ int CommandBlack(SearchBlock*) { return SetSideToMove(kBlack); }
 
 // "undo": one half-move back.
 int CommandUndo(SearchBlock* block) {
+  // A take-back opens a finished game again, also with nothing to take back.
+  game.game_over = 0;
   if (!GameHasMovesToTakeBack()) {
     LevelPrint(kPrintGeneral, "no moves to take back.\n");
     return kCommandDone;
@@ -318,6 +328,7 @@ int CommandUndo(SearchBlock* block) {
 
 // "remove": both sides' last moves back; the side to move stays.
 int CommandRemove(SearchBlock* block) {
+  game.game_over = 0;
   game.move_number--;
   RunLine(block, "reset %d", game.move_number);
   return kCommandDone;

@@ -46,6 +46,11 @@ void SetPositionFromFields(SearchBlock* block, int field_count, char** fields) {
 int CommandSetboard(SearchBlock* block) {
   SplitCommandBuffer(kFenDelimiters);
   if (input.token_count < 3) {
+    // An interface sent a position the program cannot hold.
+    if (settings.xboard_mode) {
+      RefusePositionForInterface();
+      return kCommandDone;
+    }
     printf("usage:  setboard <fen>\n");
     return kCommandDone;
   }

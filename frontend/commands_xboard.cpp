@@ -13,6 +13,7 @@
 #include "book/learn.h"
 #include "engine/position.h"
 #include "engine/print.h"
+#include "engine/search_state.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
@@ -202,9 +203,12 @@ int CommandRejected(SearchBlock*) {
 // own search the main loop answers after the move. The number is kept as
 // typed, 0 included.
 int CommandPing(SearchBlock*) {
-  if (modes.own_search_active.load() && !modes.pondering.load()) {
-    game.pending_ping = TextToInt(input.tokens[1]);
-    game.pending_ping_set = 1;
+  // The polling reads no line while every slot is taken.
+  if (modes.own_search_active.load() && !modes.pondering.load() && game.pending_ping_count < kPendingPingSlots) {
+    game.pending_pings[game.pending_ping_count++] = TextToInt(input.tokens[1]);
+    // No more lines are read until these are answered: the program moves
+    // now.
+    if (game.pending_ping_count == kPendingPingSlots) search.time_abort = search.stop_search_now = 1;
     return kCommandDone;
   }
   LevelPrint(kPrintAlways, "pong %s\n", input.tokens[1]);
@@ -223,12 +227,20 @@ int CommandNopost(SearchBlock*) {
 }
 
 int CommandHard(SearchBlock*) {
+  game.easy_pending = 0;
   settings.ponder = 1;
   LevelPrint(kPrintGeneral, "pondering enabled.\n");
   return kCommandDone;
 }
 
+// "easy" stops a ponder search and runs after it; during the program's own
+// search it is kept until the search ends.
 int CommandEasy(SearchBlock*) {
+  if (modes.pondering.load()) return kCommandBusy;
+  if (modes.own_search_active.load()) {
+    game.easy_pending = 1;
+    return kCommandDone;
+  }
   settings.ponder = 0;
   LevelPrint(kPrintGeneral, "pondering disabled.\n");
   return kCommandDone;
@@ -372,6 +384,7 @@ int CommandRating(SearchBlock*) {
 
 int CommandPlayother(SearchBlock*) {
   game.force_mode = 0;
+  game_flow.ponder_after_playother = 1;
   return kCommandDone;
 }
 
@@ -398,8 +411,11 @@ int CommandBk(SearchBlock*) {
   return settings.xboard_mode ? kCommandDone : kCommandNotCommand;
 }
 
+// "hint": the reply the program expects. While it ponders, the root holds
+// that reply already played: the move it ponders on is the hint.
 int CommandHint(SearchBlock* block) {
-  if (game.hint_text[0] && game.hint_position_key == block->position.hash_key) {
+  const bool pondered = modes.pondering.load() && !modes.analyzing && strcmp(game.hint_text, "none") != 0;
+  if (game.hint_text[0] && (pondered || game.hint_position_key == block->position.hash_key)) {
     printf("Hint: %s\n", game.hint_text);
     fflush(stdout);
   }
@@ -450,7 +466,8 @@ int CommandDraw(SearchBlock*) {
     if (game_flow.draw_offered) {
       LevelPrint(kPrintAlways, "1/2-1/2 {Draw agreed}\n");
       CopyText(game.game_result_text, kTextSize, "1/2-1/2");
-      game.game_over = 1;
+      // An interface ends the game itself; until it does the program plays.
+      if (!settings.xboard_mode) game.game_over = 1;
     }
     return kCommandDone;
   }
@@ -477,6 +494,10 @@ int CommandDraw(SearchBlock*) {
 // ("*") teaches the book nothing.
 int CommandResult(SearchBlock*) {
   if (input.token_count < 2) return kCommandDone;
+  // The game has ended: a running game search stops and plays no move, and
+  // the line runs after it. An analysis goes on.
+  if (SearchIsBusy() && !modes.analyzing) return kCommandDropPonder;
+  game.game_over = 1;
   const char* result = input.tokens[1];
   int won_value = 300;
   if (strcmp(result, "1-0") == 0) {
@@ -515,6 +536,13 @@ void SplitMemoryTotal(int64_t megabytes, int64_t* hash_megabytes, int64_t* pawn_
 int CommandMemory(SearchBlock* block) {
   if (input.token_count < 2) {
     printf("usage:  memory <size>\n");
+    return kCommandDone;
+  }
+  // The tables are never resized under a search: a ponder search stops
+  // first, the program's own search keeps the total until it ends.
+  if (modes.pondering.load()) return kCommandBusy;
+  if (modes.own_search_active.load()) {
+    game.memory_pending = std::max(0, TextToInt(input.tokens[1]));
     return kCommandDone;
   }
   int64_t hash_megabytes, pawn_megabytes;

@@ -203,6 +203,7 @@ void ResetForNextGame(int at_startup) {
   game_flow.last_search_value = 0;
   game_flow.ponder_result = 0;
   game_flow.draw_offered = 0;
+  game_flow.ponder_after_playother = 0;
   search.best_line.pathl = 0;
   search.best_line.found_depth = 0;
   game.start_fen[0] = 0;

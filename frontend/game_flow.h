@@ -26,6 +26,9 @@ struct GameFlow {
   // stopped the search (it is left in the command buffer), 3 the predicted
   // move was played and then a line stopped the search.
   int search_interrupt = 0;
+  // "playother" made the program the side not to move: it ponders at once,
+  // also before white's first move, until a move is made.
+  int ponder_after_playother = 0;
 };
 
 extern GameFlow game_flow;

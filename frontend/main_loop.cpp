@@ -107,6 +107,7 @@ void MakeOpponentMove(SearchBlock* root, PackedMove move) {
   UpdateClocksAfterMove(used, game.wtm);
   AdvanceSideToMove();
   search.last_move = move;
+  game_flow.ponder_after_playother = 0;
   ClaimAfterOpponentMove(root);
 }
 
@@ -260,6 +261,25 @@ void PlayOwnMove(SearchBlock* root, int value) {
   }
 }
 
+// "easy" and "memory" kept during the program's own search run now that it
+// has ended. A line waiting in the command buffer stays there.
+void CarryOutKeptCommands() {
+  if (!game.easy_pending && game.memory_pending < 0) return;
+  static char waiting[kInputBufferSize];
+  memcpy(waiting, input.command_buffer, sizeof waiting);
+  if (game.easy_pending) {
+    game.easy_pending = 0;
+    RunLine("easy");
+  }
+  if (game.memory_pending >= 0) {
+    char line[48];
+    snprintf(line, sizeof line, "memory %lld", (long long)game.memory_pending);
+    game.memory_pending = -1;
+    RunLine(line);
+  }
+  memcpy(input.command_buffer, waiting, sizeof waiting);
+}
+
 // Reads the next line into the command buffer; the end of standard input
 // ends the program through "end".
 void ReadLine() {
@@ -324,9 +344,12 @@ void MainLoop() {
       // Step 3: only a command keeps a finished ponder search.
       if (!(game_flow.ponder_result == 2 && entry == Entry::kAfterCommand)) game_flow.ponder_result = 0;
     }
-    // Step 4: a ping waiting since the last line (its number may be 0).
-    if (game.pending_ping_set.exchange(0)) {
-      LevelPrint(kPrintAlways, "pong %d\n", game.pending_ping.exchange(0));
+    // Step 4: the lines kept during the program's own search, then the
+    // pings waiting since then, in the order they came.
+    CarryOutKeptCommands();
+    if (game.pending_ping_count) {
+      for (int i = 0; i < game.pending_ping_count; i++) LevelPrint(kPrintAlways, "pong %d\n", game.pending_pings[i]);
+      game.pending_ping_count = 0;
       startup.saved_position = root->position;
     }
 
@@ -338,7 +361,8 @@ void MainLoop() {
     const bool own_search_was_stopped = own_move_pending;
     stopping_line_waits = false;
     own_move_pending = false;
-    if (!line_waiting && game_flow.ponder_result != 2 && !(game.move_number == 1 && game.wtm)) {
+    const bool before_first_move = game.move_number == 1 && game.wtm && !game_flow.ponder_after_playother;
+    if (!line_waiting && game_flow.ponder_result != 2 && !before_first_move) {
       game_flow.ponder_result = PonderOpponentMove(game.wtm);
       if (game_flow.ponder_result == 1 || game_flow.ponder_result == 4) {
         opponent_move = game.ponder_move;
@@ -415,8 +439,6 @@ void MainLoop() {
       continue;
     }
     // Step 9: the program's search. A finished game gets no more moves.
-    if (game.game_over && own_search_now)
-      LevelPrint(kPrintGeneral, "the game is over: no move until a new game or position.\n");
     if (game.force_mode || game.game_over) {
       entry = Entry::kAfterMove;
       continue;
@@ -459,8 +481,10 @@ void MainLoop() {
     // Step 10: the program's move.
     if (game.draw_offer_pending) {
       game.draw_offer_pending = 0;
-      if (JudgeDrawOffer(value)) {
-        // The draw is agreed: the game ends without the program's move.
+      // An agreed draw ends the game at the console. An interface ends it
+      // itself ("result", "new", a new position); until then the program
+      // plays its move, or its clock would run out.
+      if (JudgeDrawOffer(value) && !settings.xboard_mode) {
         game.game_over = 1;
         modes.own_search_active = 0;
         game_flow.last_search_value = value;

@@ -124,6 +124,7 @@ int PonderOpponentMove(int wtm) {
   const char* san = MoveToSan(root, move, 0, wtm);
   LevelPrint(kPrintGeneral, wtm ? "White(%d): %s [pondering]\n" : "Black(%d): %s [pondering]\n", move_number, san);
   snprintf(game.hint_text, sizeof game.hint_text, "%s", san);
+  game.hint_position_key = root->position.hash_key;
   if (settings.post_mode) {
     printf("Hint: %s\n", san);
     fflush(stdout);

@@ -196,6 +196,8 @@ void HandleInputWhileSearching(int ply) {
     return;
   }
   for (;;) {
+    // A full set of unanswered pings: the rest waits until the move.
+    if (game.pending_ping_count >= kPendingPingSlots) break;
     if (!TakePendingLine()) {
       // A search that runs until input arrives (pondering, analysis) ends
       // with the input; the front end then ends the program as "end" does.

@@ -16,6 +16,7 @@ constexpr int kMoveNumberMax = 100000;
 constexpr int kResignThresholdMax = 1000;  // pawns
 constexpr int kResignMovesMax = 1000;
 constexpr int kKibitzLevelMax = 1000;
+constexpr int kPendingPingSlots = 64;
 constexpr int kDepthLimitMax = 60;           // the deepest iteration the search runs
 constexpr int kControlMovesMax = 1000;       // a sudden-death control is stored with 1000 moves
 constexpr int kClockSecondsMax = 10000000;   // held well inside a clock in centiseconds
@@ -37,8 +38,14 @@ struct GameState {
   PackedMove search_only_move = 0;
   int new_game_requested = 0;
   std::atomic<int> quit_requested{0};
-  std::atomic<int> pending_ping{0};
-  std::atomic<int> pending_ping_set{0};  // a ping waits for its pong (its number may be 0)
+  // Pings that came during the program's own search, answered in order
+  // after its move.
+  int pending_pings[kPendingPingSlots] = {};
+  int pending_ping_count = 0;
+  // "easy" and "memory" that came during the program's own search, carried
+  // out when it ends (memory_pending holds the total in MiB, -1 none).
+  int easy_pending = 0;
+  int64_t memory_pending = -1;
   int result_for_learning = 0;
   int draw_offer_pending = 0;
   int program_side = 0;

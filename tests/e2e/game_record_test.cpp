@@ -1,6 +1,8 @@
 // The game record kept consistent with the board through the commands that
 // rewrite it ("force <move>", "undo", "mn", "flip", "flop"), and the end of
-// a game: once a result is announced the program makes no more moves.
+// a game: once the program has resigned or agreed a draw at the console it
+// makes no more moves; under an interface an agreed draw waits for the
+// interface to end the game.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,7 +87,7 @@ TEST(GameRecord, MoveNumberSetByMnCountsOnWithTheRecordIntact) {
 
 // Once the program has announced a result it makes no move until a new
 // game or position: after its resignation, after a draw agreed at the
-// console and under an interface.
+// console, after the opponent's resignation.
 TEST(GameRecord, NoMoveAfterAnAnnouncedResult) {
   struct Case {
     const char* name;
@@ -98,8 +100,6 @@ TEST(GameRecord, NoMoveAfterAnAnnouncedResult) {
       // The fifth hopeless search resigns; "go" then plays nothing.
       {"resigned", kHopeless + "go\n", "1-0 {Black resigns}\n", 5 + 4},
       {"draw agreed", "setboard 7k/8/8/8/2Q5/1Q6/Q7/4K3 w - -\ndraw\nKd2\n", "1/2-1/2 {Draw agreed}\n", 1},
-      {"draw agreed, xboard", "xboard\nsetboard 7k/8/8/8/2Q5/1Q6/Q7/4K3 w - -\ndraw\nKd2\n",
-       "1/2-1/2 {Draw agreed}\n", 1},
       // The opponent resigns.
       {"opponent resigned", "e4\nresign\nd4\ngo\n", "result 0-1\n", 3},
   };
@@ -111,6 +111,13 @@ TEST(GameRecord, NoMoveAfterAnAnnouncedResult) {
     EXPECT_EQ(played.run.output.find("\nmove ", result), std::string::npos) << c.name << "\n" << played.run.output;
     EXPECT_EQ(played.records.size(), c.records) << c.name << "\n" << played.run.output;
   }
+  // Under an interface the agreed draw is only announced: the program plays
+  // its move, and the interface ends the game when it will.
+  ConsoleRun xboard = Play("xboard\nsetboard 7k/8/8/8/2Q5/1Q6/Q7/4K3 w - -\ndraw\nKd2\n");
+  size_t agreed = xboard.run.output.find("1/2-1/2 {Draw agreed}\n");
+  ASSERT_NE(agreed, std::string::npos) << xboard.run.output;
+  EXPECT_NE(xboard.run.output.find("\nmove K", agreed), std::string::npos) << xboard.run.output;
+  EXPECT_EQ(xboard.records.size(), 2u) << xboard.run.output;
   // A new game or position lifts it: the program answers e4, and white is
   // to move at move 2.
   for (const char* restart : {"new\n", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"}) {
@@ -118,6 +125,27 @@ TEST(GameRecord, NoMoveAfterAnAnnouncedResult) {
     size_t result = played.run.output.find("1/2-1/2 {Draw agreed}\n");
     ASSERT_NE(result, std::string::npos) << restart << played.run.output;
     EXPECT_NE(played.run.output.find("White(2): ", result), std::string::npos) << restart << played.run.output;
+  }
+}
+
+// "go" in a finished game is answered, and a take-back, a position or a
+// new game opens it again, also when there is nothing to take back: the
+// program, lost with a bare king, agreed a draw before its first move.
+TEST(GameRecord, GoInAFinishedGameIsAnsweredAndATakeBackOpensIt) {
+  const std::string kAgreed = "setboard 3qk3/8/8/8/8/8/8/4K3 w - - 0 1\ndraw\ngo\n";
+  const char* const kOver = "the game is over: no move until a new game or position.\n";
+  ConsoleRun refused = Play(kAgreed + "go\n");
+  ASSERT_NE(refused.run.output.find("1/2-1/2 {Draw agreed}\n"), std::string::npos) << refused.run.output;
+  EXPECT_NE(refused.run.output.find(kOver), std::string::npos) << refused.run.output;
+  EXPECT_TRUE(refused.records.empty()) << refused.run.output;
+  for (const char* reopen : {"undo\n", "remove\n", "setboard 3qk3/8/8/8/8/8/8/4K3 w - - 0 1\n", "new\n"}) {
+    ConsoleRun played = Play(kAgreed + reopen + "go\n");
+    EXPECT_NE(played.run.output.find("1/2-1/2 {Draw agreed}\n"), std::string::npos) << reopen << played.run.output;
+    EXPECT_EQ(played.run.output.find(kOver), std::string::npos) << reopen << played.run.output;
+    ASSERT_EQ(played.records.size(), 1u) << reopen << played.run.output;
+    if (reopen[0] != 'n') {
+      EXPECT_EQ(played.records[0][0], 'K') << reopen << played.run.output;
+    }
   }
 }
 

@@ -104,6 +104,10 @@ TEST(InterfacePositions, XboardRefusedPositionStopsPlayUntilANewOne) {
       {"setboard, then setboard",
        {"setboard 8/8/8/8/8/8/8/8 w - - 0 1"},
        {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}},
+      {"setboard garbage, then setboard",
+       {"setboard garbage"},
+       {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}},
+      {"setboard alone, then new", {"setboard"}, {"new"}},
       {"edit, then edit", {"edit", "#", "Ke1", "Pa1", "."}, {"edit", "#", "Ke1", "Pa2", "Pe2", "c", "Ke8", "."}},
   };
   for (const Case& c : cases) {

@@ -25,8 +25,8 @@ std::vector<int> ThinkingScores(const XboardSession& session, size_t mark) {
   return scores;
 }
 
-// Back-rank mates in one, for white and for black. The score is from
-// white's side: black's mate is white's being mated.
+// Back-rank mates in one, for white and for black. The score is from the
+// side to move at the root, as xboard reads it: both are mates in one.
 TEST(ProtocolOutput, XboardMateScoresCountMoves) {
   struct Case {
     const char* fen;
@@ -34,7 +34,7 @@ TEST(ProtocolOutput, XboardMateScoresCountMoves) {
   };
   const Case cases[] = {
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 100001},
-      {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", -100001},
+      {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 100001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);

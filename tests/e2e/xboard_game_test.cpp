@@ -4,6 +4,9 @@
 // judges their legality independently.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "xboard_session.h"
 
 namespace {
@@ -160,7 +163,70 @@ TEST(XboardGame, DrawOfferAcceptedWhenLost) {
   session.Send("draw");
   session.Send("go");
   EXPECT_NE(session.Await("^offer draw$", 20000), "") << session.Transcript();
+  // The interface ends the game; until then the program plays its move.
+  EXPECT_NE(session.Await("^1/2-1/2 \\{Draw agreed\\}$", 20000), "") << session.Transcript();
+  const std::string move = session.Await(kMovePattern, 20000);
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({MoveOf(move)}, "8/8/8/4k3/8/8/8/q3K3 w - - 0 1"), "");
   EXPECT_EQ(session.Quit(), 0);
+}
+
+// Every ping sent while the program thinks is answered after its move, in
+// the order sent. So many that the program cannot keep them all make it
+// move at once (well before its 60 seconds), and none is lost.
+TEST(XboardGame, SeveralPingsDuringOneSearchAreAllAnsweredInOrder) {
+  struct Case {
+    int pings;
+    const char* fixed_time;
+  };
+  const Case cases[] = {{2, "st 2"}, {3, "st 2"}, {70, "st 60"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pings);
+    XboardSession session;
+    Handshake(session);
+    for (const char* line : {"new", "level 0 0:20 0", c.fixed_time, "go"}) session.Send(line);
+    std::string pings;
+    std::vector<std::string> expected;
+    for (int i = 1; i <= c.pings; i++) {
+      pings += (i > 1 ? "\nping " : "ping ") + std::to_string(i);
+      expected.push_back("pong " + std::to_string(i));
+    }
+    session.Send(pings);
+    ASSERT_NE(session.Await("^pong " + std::to_string(c.pings) + "$", 30000), "") << session.Transcript();
+    std::vector<std::string> answers;
+    for (const std::string& line : session.Lines())
+      if (line.rfind("move ", 0) == 0 || line.rfind("pong ", 0) == 0) answers.push_back(line);
+    ASSERT_EQ(answers.size(), expected.size() + 1) << session.Transcript();
+    EXPECT_EQ(answers[0].rfind("move ", 0), 0u) << session.Transcript();
+    EXPECT_EQ(std::vector<std::string>(answers.begin() + 1, answers.end()), expected);
+    EXPECT_EQ(session.Quit(), 0);
+  }
+}
+
+// "result" ends the game while the program thinks: it sends no move, and
+// "go" in the finished game is answered with an error until a take-back, a
+// position or a new game opens it again.
+TEST(XboardGame, ResultStopsTheSearchAndGoWaitsForAnOpenGame) {
+  const char* const kReopen[] = {"undo", "remove", "setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+                                 "new"};
+  for (const char* reopen : kReopen) {
+    SCOPED_TRACE(reopen);
+    XboardSession session;
+    Handshake(session);
+    for (const char* line : {"new", "force", "e4", "e5", "st 30", "go"}) session.Send(line);
+    session.Drain(500);
+    session.Send("result 0-1 {White resigns}");
+    session.Send("ping 1");
+    ASSERT_NE(session.Await("^pong 1$", 20000), "") << session.Transcript();
+    session.Drain(500);
+    EXPECT_FALSE(AnyLineContains(session.Lines(), "move ")) << session.Transcript();
+    session.Send("go");
+    EXPECT_NE(session.Await("^Error \\(.*\\): go$", 10000), "") << session.Transcript();
+    for (const char* line : {"force", reopen, "st 1", "go"}) session.Send(line);
+    const std::string move = session.Await(kMovePattern, 20000);
+    ASSERT_NE(move, "") << session.Transcript();
+    EXPECT_EQ(session.Quit(), 0);
+  }
 }
 
 // Every word an xboard interface sends is understood: none of them is

@@ -124,6 +124,70 @@ TEST(XboardPonder, EasyStopsPondering) {
   EXPECT_FALSE(Contains(LogText(session), "predicted move made.")) << LogText(session);
 }
 
+// "hint" while the program ponders names the move it ponders on at once,
+// and the ponder search goes on: the predicted move then continues it.
+TEST(XboardPonder, HintWhilePonderingAnswersWithoutStoppingIt) {
+  XboardSession session;
+  Pondering p = StartPondering(session);
+  ASSERT_NE(p.hint, "") << session.Transcript();
+  session.Send("hint");
+  EXPECT_NE(session.Await("^Hint: " + p.hint + "$", 5000), "") << session.Transcript();
+  session.Send("time 11900");
+  session.Send("otim 11800");
+  session.Send(p.hint);
+  const std::string move = After(session.Await("^move ", 60000), "move ");
+  ASSERT_NE(move, "") << session.Transcript();
+  EXPECT_EQ(ReplayFaults({"e4", p.reply, p.hint, move}), "");
+  EXPECT_EQ(session.Quit(), 0);
+  EXPECT_TRUE(Contains(LogText(session), "predicted move made.\n")) << LogText(session);
+}
+
+// "easy" and "memory" while the program thinks on its own time are carried
+// out when the search ends: the program moves, then ponders no more or
+// sizes its tables.
+TEST(XboardPonder, EasyAndMemoryDuringTheOwnSearchAreCarriedOutAfterIt) {
+  struct Case {
+    const char* line;
+    const char* in_log;  // what the log shows once it is carried out
+    bool ponders;        // whether the program ponders after its move
+  };
+  const Case cases[] = {{"easy", "pondering disabled.\n", false}, {"memory 64", "hash table memory = ", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    XboardSession session;
+    Handshake(session);
+    for (const char* line : {"new", "hard", "post", "level 0 2 0", "time 12000", "otim 12000", "st 2"})
+      session.Send(line);
+    // The line waits in the input when the search starts.
+    session.Send(std::string("e4\n") + c.line);
+    const std::string move = After(session.Await("^move ", 60000), "move ");
+    ASSERT_NE(move, "") << session.Transcript();
+    const size_t mark = session.Mark();
+    session.Drain(1500);
+    EXPECT_EQ(AnyLineContains(session.LinesSince(mark), "Hint:"), c.ponders) << session.Transcript();
+    EXPECT_EQ(session.Quit(), 0);
+    const std::string log = LogText(session);
+    EXPECT_TRUE(Contains(log, c.in_log)) << log;
+    EXPECT_FALSE(Contains(log, "command not legal now.")) << log;
+  }
+}
+
+// After "playother" the program ponders as after its own move, also before
+// white's first move.
+TEST(XboardPonder, PlayotherStartsPondering) {
+  const std::vector<std::vector<std::string>> cases = {{}, {"e4", "e5"}};
+  for (const std::vector<std::string>& moves : cases) {
+    XboardSession session;
+    Handshake(session);
+    for (const char* line : {"new", "hard", "post", "level 0 2 0", "time 12000", "otim 12000", "force"})
+      session.Send(line);
+    for (const std::string& move : moves) session.Send(move);
+    session.Send("playother");
+    EXPECT_NE(session.Await("^Hint: ", 20000), "") << session.Transcript();
+    EXPECT_EQ(session.Quit(), 0);
+  }
+}
+
 // A ponder search that finished (a depth limit) is kept for the predicted
 // move; a command that changes the position drops it, and the program
 // ponders afresh on the new position.

@@ -199,7 +199,7 @@ TEST_F(Interpreter, BusyResults) {
     int result;
   } cases[] = {
       {"hash 1M", kCommandBusy},       {"hashp 1M", kCommandBusy},     {"phash 1M", kCommandBusy},
-      {"memory 64", kCommandBusy},     {"log off", kCommandBusy},      {"cache 1M", kCommandBusy},
+      {"log off", kCommandBusy},      {"cache 1M", kCommandBusy},
       {"egtb", kCommandBusy},          {"learn clear", kCommandBusy},  {"learn 1", kCommandDone},
       {"personality load x", kCommandBusy},                            {"personality 1 2", kCommandBusy},
       {"personality list", kCommandDone},
@@ -222,6 +222,28 @@ TEST_F(Interpreter, BusyResults) {
   modes.own_search_active = 0;
   modes.pondering = 1;
   EXPECT_EQ(Run("hash 1M"), kCommandBusy);
+}
+
+// "easy" and "memory" during the program's own search are kept for its end
+// (the tables are not resized under it); a ponder search stops for them.
+TEST_F(Interpreter, EasyAndMemoryWaitForTheOwnSearch) {
+  settings.ponder = 1;
+  modes.own_search_active = 1;
+  EXPECT_EQ(Run("easy"), kCommandDone);
+  EXPECT_EQ(Run("memory 64"), kCommandDone);
+  EXPECT_EQ(settings.ponder, 1);
+  EXPECT_EQ(game.easy_pending, 1);
+  EXPECT_EQ(game.memory_pending, 64);
+  // "hard" after it wins.
+  EXPECT_EQ(Run("hard"), kCommandDone);
+  EXPECT_EQ(game.easy_pending, 0);
+  modes.own_search_active = 0;
+  modes.pondering = 1;
+  EXPECT_EQ(Run("easy"), kCommandBusy);
+  EXPECT_EQ(Run("memory 32"), kCommandBusy);
+  EXPECT_EQ(game.memory_pending, 64);
+  modes.pondering = 0;
+  game.memory_pending = -1;
 }
 
 TEST_F(Interpreter, ShellEscapeOnlyForLinesTypedAtStandardInput) {

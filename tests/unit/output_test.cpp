@@ -146,4 +146,29 @@ TEST_F(VariationOutput, Announcements) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "whisper 1. e4 e5\n");
 }
 
+// Thinking lines: an interface reads the score from the side to move at the
+// root, mates as 100000 + N moves and -100000 - N; the console shows it
+// from white's side.
+TEST_F(VariationOutput, PostLineScoreSign) {
+  struct Case {
+    int xboard_mode, wtm, value;
+    const char* score;
+  };
+  const Case cases[] = {
+      {1, kWhite, 31, "   31"},        {1, kBlack, 31, "   31"},          {1, kBlack, -250, " -250"},
+      {1, kBlack, 32764, "100002"},    {1, kBlack, -32763, "-100002"},    {1, kWhite, 32766, "100001"},
+      {0, kWhite, 31, "   31"},        {0, kBlack, 31, "  -31"},          {0, kBlack, -250, "  250"},
+      {0, kBlack, 32764, "-100002"},   {0, kWhite, 32764, "100002"},
+  };
+  settings.kibitz_level = 0;
+  settings.post_mode = 1;
+  for (const Case& c : cases) {
+    settings.xboard_mode = c.xboard_mode;
+    testing::internal::CaptureStdout();
+    ServerAnnounce(5, c.wtm, 9, 250, c.value, 90000, 0, " 1. e4 e5");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("\t 9  ") + c.score + "     250  90000  1. e4 e5\n")
+        << c.xboard_mode << " " << c.wtm << " " << c.value;
+  }
+}
+
 }  // namespace

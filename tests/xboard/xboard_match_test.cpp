@@ -4,6 +4,7 @@
 // false claim, time forfeit, dead engine or stray output from Zabrel, and
 // the saved game file holds every game finished and legal.
 #include <gtest/gtest.h>
+#include <cctype>
 #include <cstdio>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -183,6 +184,87 @@ TEST(XboardMatch, FromAPositionWithUnbackedCastling) {
 TEST(XboardMatch, SearchTime1SecondAgainstFairyMax) {
   PlayAndCheck({Opponent::kFairyMax, 2, {"-searchTime", "0:01"}, 200, "", {"-adjudicateDrawMoves", "20"}, "st 1",
                 "time limit 0.90 (+0.00) (0.90)"});
+}
+
+// The score comments of one side's moves in a game file ("+5.21/12 0.4s"),
+// in order; the game starts with white to move.
+std::vector<std::string> ScoreCommentsOf(const std::string& pgn_text, bool white) {
+  std::vector<std::string> comments;
+  bool white_next = true, last_move_white = true, after_move = false;
+  std::istringstream lines(pgn_text);
+  std::string movetext;
+  for (std::string line; std::getline(lines, line);)
+    if (line.empty() || line[0] != '[') movetext += line + " ";
+  for (size_t i = 0; i < movetext.size();) {
+    if (movetext[i] == '{') {
+      const size_t end = movetext.find('}', i);
+      const std::string comment = movetext.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+      const bool score = comment.size() > 1 && (comment[0] == '+' || comment[0] == '-') &&
+                         comment.find('/') != std::string::npos;
+      if (after_move && score && last_move_white == white) comments.push_back(comment);
+      i = end == std::string::npos ? movetext.size() : end + 1;
+      continue;
+    }
+    if (isspace(static_cast<unsigned char>(movetext[i]))) {
+      i++;
+      continue;
+    }
+    size_t end = i;
+    while (end < movetext.size() && !isspace(static_cast<unsigned char>(movetext[end])) && movetext[end] != '{') end++;
+    const std::string token = movetext.substr(i, end - i);
+    i = end;
+    if (token.size() >= 3 && token.compare(token.size() - 3, 3, "...") == 0) {
+      white_next = false;
+    } else if (isdigit(static_cast<unsigned char>(token[0])) && token.back() == '.') {
+      white_next = true;
+    } else if (token != "1-0" && token != "0-1" && token != "1/2-1/2" && token != "*" && token[0] != '$') {
+      last_move_white = white_next;
+      white_next = !white_next;
+      after_move = true;
+    }
+  }
+  return comments;
+}
+
+TEST(XboardChecks, ScoreCommentsAreTakenFromTheRightSide) {
+  const std::string pgn =
+      "[Event \"x\"]\n\n1. e4 {+0.31/9 0.5s} e5 {-0.12/8 0.4s} 2. Nf3 {book} Nc6 {+0.05/9 0.3s}\n"
+      "3. Bb5 {+0.40/10 1.0s} 1-0\n";
+  EXPECT_EQ(ScoreCommentsOf(pgn, false), (std::vector<std::string>{"-0.12/8 0.4s", "+0.05/9 0.3s"}));
+  EXPECT_EQ(ScoreCommentsOf(pgn, true), (std::vector<std::string>{"+0.31/9 0.5s", "+0.40/10 1.0s"}));
+}
+
+// Zabrel plays black, far ahead, against Fairy-Max, and xboard may end the
+// game by the scores (-adjudicateLossThreshold). xboard reads a score from
+// the engine's side: Zabrel's scores, saved in the game file, are positive,
+// and the game is black's.
+TEST(XboardMatch, ScoresAsBlackHaveTheEnginesSign) {
+  char pattern[] = "/tmp/zabrel-xboard-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string root = pattern;
+  MatchSetup setup;
+  setup.directory = root;
+  setup.games = 1;
+  setup.time_control = {"-tc", "0:10", "-inc", "0.1"};
+  setup.timeout_seconds = 170;
+  setup.first = {std::string(XBOARD_TEST_DIR) + "/fairymax-peer.sh", MakeDirectory(root, "first"), false};
+  setup.second = {ZABREL_BINARY, MakeDirectory(root, "second"), true};
+  const std::string file = root + "/start.fen";
+  FILE* out = fopen(file.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  fprintf(out, "r2qk2r/pppppppp/8/8/8/8/3P4/4K3 w kq - 0 1\n");
+  fclose(out);
+  setup.extra_options = {"-loadPositionFile", file, "-adjudicateLossThreshold", "-700"};
+  MatchRecord record = RunXboardMatch(setup);
+  SCOPED_TRACE("match files in " + root);
+  ASSERT_FALSE(record.debug_text.empty()) << record.xboard_output;
+  EXPECT_FALSE(record.timed_out);
+  EXPECT_EQ(JoinFaults(DebugLogFaults(record.debug_text, false, true)), "");
+  EXPECT_EQ(JoinFaults(PgnFaults(record.pgn_text, 1)), "") << record.pgn_text;
+  EXPECT_NE(record.pgn_text.find("[Result \"0-1\"]"), std::string::npos) << record.pgn_text;
+  const std::vector<std::string> scores = ScoreCommentsOf(record.pgn_text, false);
+  EXPECT_GE(scores.size(), 3u) << record.pgn_text;
+  for (const std::string& score : scores) EXPECT_EQ(score[0], '+') << score << "\n" << record.pgn_text;
 }
 
 // xboard sends "level 40 5 0".
