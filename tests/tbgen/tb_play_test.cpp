@@ -101,6 +101,43 @@ TEST(TablebasePlay, EgtbWithoutTablesAndTheCacheCommand) {
   EXPECT_EQ(run.exit_status, 0);
 }
 
+// A cache too small for one block, or a size that is not a number, is
+// refused and the old cache kept: the tables still give the KQK line. One
+// block is enough.
+TEST(TablebasePlay, CacheSizesBelowOneBlockAreRefused) {
+  const std::string one_block = std::to_string(kCacheBytesPerBlock);
+  const std::string too_small = std::to_string(kCacheBytesPerBlock - 1);
+  const struct {
+    std::string line, message;
+  } cases[] = {
+      {"cache 8K", "ERROR.  Minimum cache size is " + one_block + " bytes (one block).\n"},
+      {"cache 0", "ERROR.  Minimum cache size is " + one_block + " bytes (one block).\n"},
+      {"cache -5M", "ERROR.  Minimum cache size is " + one_block + " bytes (one block).\n"},
+      {"cache " + too_small, "ERROR.  Minimum cache size is " + one_block + " bytes (one block).\n"},
+      {"cache abc", "ERROR.  size \"abc\" not understood (a number of bytes; K and M are the suffixes).\n"},
+      {"cache 2G", "ERROR.  size \"2G\" not understood (a number of bytes; K and M are the suffixes).\n"},
+      {"cache " + one_block, ""},
+  };
+  for (const auto& c : cases) {
+    // Before and after the tables are set up.
+    for (bool after : {false, true}) {
+      const std::string setup = "tbpath " + kTables + "\negtb\n";
+      std::string script = after ? setup + c.line + "\n" : c.line + "\n" + setup;
+      script += "setboard 8/8/8/8/8/2k5/8/KQ6 w - -\negtb\nquit\n";
+      ProgramRun run = RunZabrel(script);
+      if (!c.message.empty()) {
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.line << "\n" << run.output;
+        EXPECT_EQ(run.output.find("EGTB cache memory ="), std::string::npos) << c.line << "\n" << run.output;
+      } else {
+        EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << c.line << "\n" << run.output;
+      }
+      const size_t line = run.output.find("1. Q");
+      EXPECT_NE(line, std::string::npos) << c.line << "\n" << run.output;
+      EXPECT_NE(run.output.find('#', line), std::string::npos) << c.line << "\n" << run.output;
+    }
+  }
+}
+
 // A lost root: every move loses, the filter keeps them all and one is played.
 TEST(TablebasePlay, TheLosingSideStillMoves) {
   ProgramRun run = RunZabrel("ponder off\ntbpath " + kTables + "\negtb\nsetboard 8/8/8/8/8/2k5/8/KQ6 b - -\nsd 6\ngo\nquit\n");
