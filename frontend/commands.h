@@ -130,6 +130,11 @@ int CommandPersonality(SearchBlock* block);
 // Start-up: the terms of "zabrel.zpf" in the working directory, when it is
 // there. Only its "personality" lines that set terms are taken.
 void LoadDefaultPersonality(SearchBlock* block);
+// A size argument of "hash", "hashp", "phash", "adaptive" and "cache": a
+// number of bytes with the suffixes K and M; false for any other text,
+// which ReportSizeNotUnderstood then names.
+bool ReadSizeArgument(const char* text, int64_t* size);
+void ReportSizeNotUnderstood(const char* text);
 // The largest power of two not above n (0 for n below 1).
 int64_t LargestPowerOfTwoAtMost(int64_t n);
 // Adaptive table sizing: the byte sizes for a search of `seconds` at `nps`

@@ -190,9 +190,16 @@ int CommandEgtb(SearchBlock* block) {
 // cached blocks are dropped. Without a size the current one is reported.
 int CommandCache(SearchBlock*) {
   if (input.token_count > 1) {
-    int64_t size = ParseSizeSuffix(input.tokens[1]);
-    if (size < 0) {
-      std::printf("usage:  cache <size>\n");
+    // A size that is no number, or too small for one block, would turn
+    // the tables off: it is refused and the cache kept.
+    int64_t size = 0;
+    if (!ReadSizeArgument(input.tokens[1], &size)) {
+      ReportSizeNotUnderstood(input.tokens[1]);
+      return kCommandDone;
+    }
+    if (size < int64_t(kCacheBytesPerBlock)) {
+      std::printf("ERROR.  Minimum cache size is %llu bytes (one block).\n",
+                  (unsigned long long)kCacheBytesPerBlock);
       return kCommandDone;
     }
     void* memory = uint64_t(size) <= SIZE_MAX ? std::malloc(size_t(size ? size : 1)) : nullptr;

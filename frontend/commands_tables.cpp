@@ -34,16 +34,32 @@ int64_t SaturatingProduct(int64_t a, int64_t b) {
   return product;
 }
 
-// A size argument in bytes: a number with K or M (1024, 1048576) read in
-// 64 bits, so that sizes of many GiB pass whole, and held to what the
-// program's table sizes can count (below 4 GiB in the 32-bit program).
-int64_t SizeArgument(const char* text) {
-  int64_t size = strtoll(text, nullptr, 10);  // saturates
-  if (strchr(text, 'K') || strchr(text, 'k')) size = SaturatingProduct(size, 1024);
-  if (strchr(text, 'M') || strchr(text, 'm')) size = SaturatingProduct(size, 1048576);
-  if (sizeof(TableSize) < 8 && size > int64_t(UINT32_MAX)) size = int64_t(UINT32_MAX);
-  return size;
+}  // namespace
+
+// A size argument in bytes: a decimal number with K or M (1024, 1048576)
+// behind it, read in 64 bits, so that sizes of many GiB pass whole, and
+// held to what the program's table sizes can count (below 4 GiB in the
+// 32-bit program). Any other text ("3G", "abc", "1.5M") is not a size.
+bool ReadSizeArgument(const char* text, int64_t* size) {
+  const char* p = text;
+  if (*p == '+' || *p == '-') p++;
+  if (*p < '0' || *p > '9') return false;
+  while (*p >= '0' && *p <= '9') p++;
+  for (int suffixes = 0; *p; p++, suffixes++)
+    if (suffixes == 2 || !std::strchr("KkMm", *p)) return false;
+  int64_t n = strtoll(text, nullptr, 10);  // saturates
+  if (strchr(text, 'K') || strchr(text, 'k')) n = SaturatingProduct(n, 1024);
+  if (strchr(text, 'M') || strchr(text, 'm')) n = SaturatingProduct(n, 1048576);
+  if (sizeof(TableSize) < 8 && n > int64_t(UINT32_MAX)) n = int64_t(UINT32_MAX);
+  *size = n;
+  return true;
 }
+
+void ReportSizeNotUnderstood(const char* text) {
+  printf("ERROR.  size \"%s\" not understood (a number of bytes; K and M are the suffixes).\n", text);
+}
+
+namespace {
 
 void DisableMemoryFeature() {
   if (table_commands.sizing_for_interface) return;
@@ -70,8 +86,12 @@ int64_t LargestPowerOfTwoAtMost(int64_t n) {
 // "hash [size]": the transposition table, 16-byte entries in buckets of 4.
 int CommandHash(SearchBlock*) {
   if (input.token_count > 1) {
+    int64_t size = 0;
+    if (!ReadSizeArgument(input.tokens[1], &size)) {
+      ReportSizeNotUnderstood(input.tokens[1]);
+      return kCommandDone;
+    }
     DisableMemoryFeature();
-    int64_t size = SizeArgument(input.tokens[1]);
     if (size < kHashMinimum) {
       printf("ERROR.  Minimum hash table size is 64K bytes.\n");
       return kCommandDone;
@@ -85,8 +105,12 @@ int CommandHash(SearchBlock*) {
 // "hashp [size]": the pawn table, 32-byte entries.
 int CommandHashp(SearchBlock*) {
   if (input.token_count > 1) {
+    int64_t size = 0;
+    if (!ReadSizeArgument(input.tokens[1], &size)) {
+      ReportSizeNotUnderstood(input.tokens[1]);
+      return kCommandDone;
+    }
     DisableMemoryFeature();
-    int64_t size = SizeArgument(input.tokens[1]);
     if (size < kPawnHashMinimum) {
       printf("ERROR.  Minimum pawn hash table size is 16K bytes.\n");
       return kCommandDone;
@@ -100,7 +124,11 @@ int CommandHashp(SearchBlock*) {
 // "phash [size]": the path table, 280-byte entries in groups of 16.
 int CommandPhash(SearchBlock*) {
   if (input.token_count > 1) {
-    int64_t size = SizeArgument(input.tokens[1]);
+    int64_t size = 0;
+    if (!ReadSizeArgument(input.tokens[1], &size)) {
+      ReportSizeNotUnderstood(input.tokens[1]);
+      return kCommandDone;
+    }
     if (size < kPathHashMinimum) {
       printf("ERROR.  Minimum phash table size is 64K bytes.\n");
       return kCommandDone;
@@ -124,11 +152,26 @@ int CommandAdaptive(SearchBlock*) {
     printf("usage:  adaptive NPS min max\n");
     return kCommandDone;
   }
-  settings.adaptive_nps = SizeArgument(input.tokens[1]);
-  settings.adaptive_hash_min = SizeArgument(input.tokens[2]);
-  settings.adaptive_hash_max = SizeArgument(input.tokens[3]);
-  settings.adaptive_hashp_min = SizeArgument(input.tokens[4]);
-  settings.adaptive_hashp_max = SizeArgument(input.tokens[5]);
+  // All five are read before any is kept: a refused command changes nothing.
+  int64_t values[5];
+  for (int i = 0; i < 5; i++)
+    if (!ReadSizeArgument(input.tokens[i + 1], &values[i])) {
+      ReportSizeNotUnderstood(input.tokens[i + 1]);
+      return kCommandDone;
+    }
+  if (values[1] > values[2]) {
+    printf("ERROR.  adaptive minimum hsize is above its maximum.\n");
+    return kCommandDone;
+  }
+  if (values[3] > values[4]) {
+    printf("ERROR.  adaptive minimum psize is above its maximum.\n");
+    return kCommandDone;
+  }
+  settings.adaptive_nps = values[0];
+  settings.adaptive_hash_min = values[1];
+  settings.adaptive_hash_max = values[2];
+  settings.adaptive_hashp_min = values[3];
+  settings.adaptive_hashp_max = values[4];
   LevelPrint(kPrintGeneral, "adaptive estimated NPS =  %s\n", FormatSize(uint64_t(settings.adaptive_nps), 1));
   LevelPrint(kPrintGeneral, "adaptive minimum hsize =  %s\n",
              FormatSize(uint64_t(settings.adaptive_hash_min), 1));

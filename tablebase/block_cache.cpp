@@ -2,12 +2,16 @@
 // recency list, a free list and per-side buckets of 32 chains.
 #include "tablebase/block_cache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/print.h"
 #include "tablebase/catalog.h"
 #include "tablebase/compressed_format.h"
 
@@ -16,6 +20,14 @@ BlockCacheRecord BlockCache;
 namespace {
 
 enum class LoadResult { kLoaded, kPassing, kPartBroken };
+
+// Why a part was dropped: a reason, and the block and error code of a
+// block that could not be read or decoded (-1 when no block was reached).
+struct DropReason {
+  const char* what = "";
+  int64_t block = -1;
+  int error = 0;  // the decoder's code, when it names no plainer reason
+};
 
 // Recency list, with block_list_lock held.
 void PushNewest(CacheBlockDescriptor* d) {
@@ -105,7 +117,8 @@ bool PassingOpenError(int error) { return error == EMFILE || error == ENFILE || 
 
 // Opens (if needed) and reads or decodes one block into d->data. Takes and
 // releases the side's file lock.
-LoadResult LoadBlock(TablebaseCatalogRow& r, int side, int part, uint32_t block, CacheBlockDescriptor* d) {
+LoadResult LoadBlock(TablebaseCatalogRow& r, int side, int part, uint32_t block, CacheBlockDescriptor* d,
+                     DropReason& why) {
   SpinLock& file_lock = r.file_lock[side];
   SpinLockAcquire(file_lock);
   FILE* file = r.part_file[side][part];
@@ -115,8 +128,9 @@ LoadResult LoadBlock(TablebaseCatalogRow& r, int side, int part, uint32_t block,
       SpinLockRelease(file_lock);
       return LoadResult::kPassing;  // dropped meanwhile
     }
-    file = std::fopen(path, "rb");
-    if (!file) {
+    bool not_regular = false;
+    file = OpenPartFile(path, &not_regular);
+    if (!file && !not_regular) {
       SpinLockRelease(file_lock);
       CloseAllPartFiles();
       SpinLockAcquire(file_lock);
@@ -124,13 +138,19 @@ LoadResult LoadBlock(TablebaseCatalogRow& r, int side, int part, uint32_t block,
       int error = 0;
       if (!file) {
         path = r.part_path[side][part].load(std::memory_order_acquire);
-        file = path ? std::fopen(path, "rb") : nullptr;
+        file = path ? OpenPartFile(path, &not_regular) : nullptr;
         error = errno;
       }
-      if (!file) {
+      if (!file && !not_regular) {
         SpinLockRelease(file_lock);
+        why.what = "cannot be opened";
         return !path || PassingOpenError(error) ? LoadResult::kPassing : LoadResult::kPartBroken;
       }
+    }
+    if (!file) {
+      SpinLockRelease(file_lock);
+      why.what = "not a regular file";
+      return LoadResult::kPartBroken;
     }
     r.part_file[side][part] = file;
   }
@@ -157,7 +177,20 @@ LoadResult LoadBlock(TablebaseCatalogRow& r, int side, int part, uint32_t block,
     SpinLockAcquire(DecoderPool.lock);
     DecoderPool.slot[slot] = state;
     SpinLockRelease(DecoderPool.lock);
-    if (error) return LoadResult::kPartBroken;
+    if (error) {
+      why.block = block;
+      switch (error) {
+        case kFetchSeekFailed:
+        case kFetchShortRead: why.what = "read error"; break;
+        case kBlockStoredChecksum: why.what = "stored bytes differ from their checksum"; break;
+        case kBlockDecodedChecksum: why.what = "decoded bytes differ from their checksum"; break;
+        default:
+          why.what = "cannot be decoded";
+          why.error = error;
+          break;
+      }
+      return LoadResult::kPartBroken;
+    }
     if (decoded < kCacheBlockBytes) FillNoInformation(d->data, size_t(decoded), two_byte);
     return LoadResult::kLoaded;
   }
@@ -166,12 +199,50 @@ LoadResult LoadBlock(TablebaseCatalogRow& r, int side, int part, uint32_t block,
   if (good && std::ferror(file)) good = false;
   std::clearerr(file);
   SpinLockRelease(file_lock);
-  if (!good) return LoadResult::kPartBroken;
+  if (!good) {
+    why.what = "read error";
+    why.block = block;
+    return LoadResult::kPartBroken;
+  }
   if (got < size_t(kCacheBlockBytes)) FillNoInformation(d->data, got, two_byte);
   return LoadResult::kLoaded;
 }
 
+// Says once, when a part is dropped during play, which part and why.
+void ReportDroppedPart(const char* path, const DropReason& why) {
+  if (why.block < 0)
+    LevelPrint(kPrintAlways, "*** Tablebase part %s dropped: %s\n", path, why.what);
+  else if (why.error)
+    LevelPrint(kPrintAlways, "*** Tablebase part %s dropped: block %lld %s (error %d)\n", path,
+               (long long)why.block, why.what, why.error);
+  else
+    LevelPrint(kPrintAlways, "*** Tablebase part %s dropped: block %lld %s\n", path, (long long)why.block,
+               why.what);
+}
+
 }  // namespace
+
+FILE* OpenPartFile(const char* path, bool* not_regular) {
+  *not_regular = false;
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    *not_regular = true;
+    close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
 
 bool AssignCacheMemory(void* memory, uint64_t size) {
   CloseAllPartFiles();
@@ -260,7 +331,8 @@ int FetchCachedTableByte(int row, int side, uint32_t block, int offset) {
   d->table_row = row;
   d->side = side;
   d->block_number = block;
-  const LoadResult result = LoadBlock(r, side, part, part_block, d);
+  DropReason why;
+  const LoadResult result = LoadBlock(r, side, part, part_block, d, why);
   if (result == LoadResult::kLoaded) {
     SpinLockAcquire(bucket.lock);
     SpinLockAcquire(BlockCache.block_list_lock);
@@ -271,10 +343,14 @@ int FetchCachedTableByte(int row, int side, uint32_t block, int offset) {
     SpinLockRelease(BlockCache.block_list_lock);
     return byte;
   }
+  // Only the thread that clears the path reports the part.
+  const char* dropped = nullptr;
   SpinLockAcquire(BlockCache.block_list_lock);
-  if (result == LoadResult::kPartBroken) r.part_path[side][part].store(nullptr, std::memory_order_release);
+  if (result == LoadResult::kPartBroken)
+    dropped = r.part_path[side][part].exchange(nullptr, std::memory_order_acq_rel);
   d->older = BlockCache.free_blocks;
   BlockCache.free_blocks = d;
   SpinLockRelease(BlockCache.block_list_lock);
+  if (dropped) ReportDroppedPart(dropped, why);
   return kNoTableByte;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/spinlock.h"
 
@@ -43,6 +44,15 @@ struct BlockCacheRecord {
   SpinLock block_list_lock;
 };
 extern BlockCacheRecord BlockCache;
+
+// Opens a part file for reading without waiting on it: open without
+// blocking, then only a regular file is kept (a named pipe, device or
+// directory is closed again and *not_regular set). NULL on failure, with
+// errno from the open when *not_regular is false.
+FILE* OpenPartFile(const char* path, bool* not_regular);
+
+// The bytes one cached block takes: its descriptor and its buffer.
+constexpr uint64_t kCacheBytesPerBlock = sizeof(CacheBlockDescriptor) + kCacheBufferBytes;
 
 // Closes the part files and lays the cache out in `memory`; false (and the
 // cache off) when the size holds not even one descriptor.

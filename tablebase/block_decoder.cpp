@@ -275,6 +275,7 @@ int FetchCompressedBlock(DecoderState* state, const CompressedPartIndex* index, 
   if (std::fseek(file, long(start), SEEK_SET) != 0) return kFetchSeekFailed;
   if (std::fread(state->input, 1, size_t(stored), file) != size_t(stored)) return kFetchShortRead;
   std::memset(state->input + stored, 0, kInputSlack);
+  if (ChecksumBytes(state->input, size_t(stored)) != index->checksums[2 * block + 1]) return kBlockStoredChecksum;
   state->pending_length = 0;
   if (state->stored_size == state->expected_size) {
     std::memcpy(state->output, state->input, size_t(stored));
@@ -287,5 +288,9 @@ int FetchCompressedBlock(DecoderState* state, const CompressedPartIndex* index, 
 
 int FinishBlockDecode(DecoderState* state, const CompressedPartIndex* index) {
   if (!state || state->validity_tag != kDecoderStateTag) return kFinishBadState;
-  return DecodeBlockSpan(index, state, state->output + state->expected_size);
+  if (state->block_index < 0 || state->block_index >= index->block_count) return kFinishBadState;
+  if (int error = DecodeBlockSpan(index, state, state->output + state->expected_size)) return error;
+  if (ChecksumBytes(state->output, size_t(state->expected_size)) != index->checksums[2 * state->block_index])
+    return kBlockDecodedChecksum;
+  return 0;
 }

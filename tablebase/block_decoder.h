@@ -36,6 +36,10 @@ enum DecoderError : int {
   // decoder's buffers.
   kBlockStreamBroken = 219654,
   kBlockSizeBroken = 219910,
+  // A block whose stored bytes, or the bytes they decode to, do not give
+  // the checksum the header holds for them.
+  kBlockStoredChecksum = 220166,
+  kBlockDecodedChecksum = 220422,
 };
 
 constexpr int kDecodedBlockBytes = 8192;
@@ -129,7 +133,11 @@ constexpr uint32_t kDecoderStateTag = 0x79A3F29D;
 int DecodeBlockSpan(const CompressedPartIndex* index, DecoderState* state, uint8_t* end);
 int ResetDecoderState(DecoderState* state, uint8_t* output);
 int NewDecoderState(DecoderState** state_out);
+// Reads block `block` into the state and checks its stored bytes against
+// their checksum (kBlockStoredChecksum); a raw block is copied to the output.
 int FetchCompressedBlock(DecoderState* state, const CompressedPartIndex* index, FILE* file, int32_t block);
+// Decodes the rest of the block and checks the decoded bytes against their
+// checksum (kBlockDecodedChecksum).
 int FinishBlockDecode(DecoderState* state, const CompressedPartIndex* index);
 
 #ifdef ZABREL_I386

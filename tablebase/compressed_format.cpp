@@ -78,17 +78,20 @@ int LoadCompressedHeader(CompressedPartIndex** index_out, FILE* file) {
   if (!work.sizes) return kHeaderSizeTableMemory;
   uint32_t* sizes = work.sizes;
   const size_t anchor_count = size_t(block_count) / 16 + 2;
-  const size_t index_bytes =
-      sizeof(CompressedPartIndex) + anchor_count * sizeof(int32_t) + (size_t(block_count) + 1) * sizeof(uint16_t);
+  const size_t checksum_count = 2 * size_t(block_count);
+  const size_t index_bytes = sizeof(CompressedPartIndex) + checksum_count * sizeof(uint32_t) +
+                             anchor_count * sizeof(int32_t) + (size_t(block_count) + 1) * sizeof(uint16_t);
   work.index = static_cast<CompressedPartIndex*>(std::malloc(index_bytes));
   if (!work.index) return kHeaderIndexMemory;
   CompressedPartIndex* index = work.index;
   std::memset(index, 0, sizeof *index);
-  index->anchors = reinterpret_cast<int32_t*>(index + 1);
+  index->checksums = reinterpret_cast<uint32_t*>(index + 1);
+  index->anchors = reinterpret_cast<int32_t*>(index->checksums + checksum_count);
   index->deltas = reinterpret_cast<uint16_t*>(index->anchors + anchor_count);
   tb_decoder_memory += int64_t(index_bytes);
   index->block_size = 1 << exponent;
   index->block_count = block_count;
+  for (size_t i = 0; i < checksum_count; i++) index->checksums[i] = ReadBigEndian32(header + kFixedHeaderBytes + 4 * i);
 
   BitReader field;
   field.Start(header + field_start, header + header_length);

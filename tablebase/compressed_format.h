@@ -46,6 +46,9 @@ struct CompressedPartIndex {
   int32_t block_count;
   int32_t* anchors;  // block_count / 16 + 2 offsets
   uint16_t* deltas;  // block_count + 1
+  // Per block, the checksum of its decoded bytes (word 2i) and of its
+  // stored bytes (word 2i + 1), as the header gives them.
+  uint32_t* checksums;
   uint32_t validity_tag;
 };
 

@@ -59,11 +59,17 @@ bool AppendText(char* buffer, size_t& length, const char* text) {
   return true;
 }
 
+// One name form of a part: NULL when there is no such file, or when the
+// name is not a regular file (reported and passed over: a named pipe must
+// not make registration wait).
 FILE* OpenForm(char* path, const char* base, const char* suffix) {
   size_t length = 0;
   path[0] = 0;
   if (!AppendText(path, length, base) || !AppendText(path, length, suffix)) return nullptr;
-  return std::fopen(path, "rb");
+  bool not_regular = false;
+  FILE* file = OpenPartFile(path, &not_regular);
+  if (not_regular) std::printf("*** %s is not a regular file, skipped\n", path);
+  return file;
 }
 
 void PrintReadError(const char* path, int error) {

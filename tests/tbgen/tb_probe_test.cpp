@@ -4,12 +4,16 @@
 // colours as the row names them and reversed, through caches of one block,
 // a few blocks and 16 MiB; then registration, the cache's edge cases and
 // damaged files, and probes from eight threads at once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -406,6 +410,240 @@ TEST(TablebaseCache, FileDeletedOrCutAfterRegistration) {
   for (uint64_t i = 0; i < TablebaseCatalog[kqkq].entry_count[0]; i += 8192 * 4)
     misses += ReadTableValue(kqkq, 0, i) == kNoTableValue;
   EXPECT_GT(misses, 0);
+}
+
+// ---- Damaged and hostile part files ----
+
+// Occurrences of `text` in `out`.
+int CountOf(const std::string& out, const std::string& text) {
+  int n = 0;
+  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) n++;
+  return n;
+}
+
+// Probes every entry of (row, side): the number of values found, and the
+// number found that differ from the plain file.
+struct ProbeCount {
+  int found = 0, wrong = 0;
+};
+ProbeCount ProbeEveryEntry(int row, int side, const std::vector<uint8_t>& plain, uint64_t step = 1) {
+  ProbeCount count;
+  for (uint64_t i = 0; i < plain.size(); i += step) {
+    int32_t v = ReadTableValue(row, side, i);
+    if (v == kNoTableValue) continue;
+    count.found++;
+    if (v != MapTableByte(int8_t(plain[i]))) count.wrong++;
+  }
+  return count;
+}
+
+// The blocks of a compressed file: their first stored byte, and the end.
+std::vector<uint32_t> BlockStarts(const std::vector<uint8_t>& file) {
+  std::vector<uint32_t> starts;
+  FILE* f = std::tmpfile();
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::rewind(f);
+  CompressedPartIndex* index = nullptr;
+  EXPECT_EQ(LoadCompressedHeader(&index, f), 0);
+  std::fclose(f);
+  if (!index) return starts;
+  for (int b = 0; b <= index->block_count; b++) starts.push_back(BlockFileOffset(index, b));
+  FreeCompressedIndex(index);
+  return starts;
+}
+
+// One flipped bit in the block data of krk.nbw.emd, at several hundred
+// places over all its blocks, coded and raw: the part registers (its header
+// is sound), the first probe into the damaged block drops it with one
+// message, and no probe ever gives a value the table does not hold.
+TEST(TablebaseDamage, FlippedBitInABlockGivesNoVerdict) {
+  BuildEngineTablesForTests();
+  InitTablebaseCatalog();
+  const int krk = FindCatalogRow("krk");
+  const std::vector<uint8_t>& plain = PlainBytes("krk", 0);
+  std::vector<uint8_t> sound;
+  ASSERT_TRUE(tbgen::ReadFileBytes(kPackedDir + "/krk.nbw.emd", sound));
+  const std::vector<uint32_t> starts = BlockStarts(sound);
+  ASSERT_EQ(starts.size(), 5u);  // four blocks
+  TempDir dir;
+  const std::string path = dir.File("krk.nbw.emd");
+  int cases = 0;
+  for (size_t bit = size_t(starts[0]) * 8; bit < sound.size() * 8; bit += 89) {
+    std::vector<uint8_t> file = sound;
+    file[bit / 8] ^= uint8_t(1 << (bit % 8));
+    ASSERT_TRUE(tbgen::WriteFileBytes(path, file));
+    int block = 0;
+    while (starts[size_t(block) + 1] * 8 <= bit) block++;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(RegisterWithCache(dir.path, 16 << 20), 3) << bit;
+    ASSERT_TRUE(IsTablePartPresent(krk, 0, 0));
+    // The damaged block first, then every entry.
+    EXPECT_EQ(ReadTableValue(krk, 0, uint64_t(block) * 8192), kNoTableValue) << bit;
+    ProbeCount count = ProbeEveryEntry(krk, 0, plain);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count.found, 0) << bit;
+    EXPECT_EQ(count.wrong, 0) << bit;
+    EXPECT_FALSE(IsTablePartPresent(krk, 0, 0)) << bit;
+    EXPECT_EQ(CountOf(out, "*** Tablebase part " + path + " dropped: block " + std::to_string(block) + " "), 1)
+        << bit << ": " << out;
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(tbgen::ReadFileBytes(path, after));
+    EXPECT_TRUE(after == file) << bit;  // the reader never writes
+    cases++;
+  }
+  EXPECT_GT(cases, 500);
+  RecordProperty("cases", cases);
+}
+
+// kbbk.nbw.emd and kbbk.nbb.emd with every byte after the header zeroed,
+// and krk.nbb.emd with one block zeroed: registered, then dropped at the
+// first probe that reaches the damage, each with one message; no value is
+// ever found that the table does not hold.
+TEST(TablebaseDamage, ZeroedBlocksGiveNoVerdict) {
+  BuildEngineTablesForTests();
+  InitTablebaseCatalog();
+  TempDir dir;
+  struct Case {
+    const char* row;
+    int side;
+    int zeroed_block;  // -1: all of them
+  };
+  const Case cases[] = {{"kbbk", 0, -1}, {"kbbk", 1, -1}, {"krk", 1, 0}, {"krk", 1, 3}, {"kqk", 0, 1}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.row) + (c.side ? ".nbb.emd" : ".nbw.emd");
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(tbgen::ReadFileBytes(kPackedDir + "/" + name, file));
+    const std::vector<uint32_t> starts = BlockStarts(file);
+    ASSERT_GT(starts.size(), size_t(c.zeroed_block + 1));
+    const uint32_t from = c.zeroed_block < 0 ? starts[0] : starts[size_t(c.zeroed_block)];
+    const uint32_t to = c.zeroed_block < 0 ? uint32_t(file.size()) : starts[size_t(c.zeroed_block) + 1];
+    std::fill(file.begin() + from, file.begin() + to, 0);
+    const std::string path = dir.File(name);
+    ASSERT_TRUE(tbgen::WriteFileBytes(path, file));
+    testing::internal::CaptureStdout();
+    ASSERT_GE(RegisterWithCache(dir.path, 16 << 20), 3) << name;
+    const int row = FindCatalogRow(c.row);
+    ASSERT_TRUE(IsTablePartPresent(row, c.side, 0)) << name;
+    const std::vector<uint8_t>& plain = PlainBytes(c.row, c.side);
+    ProbeCount count = ProbeEveryEntry(row, c.side, plain, c.zeroed_block < 0 ? 61 : 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count.wrong, 0) << name;
+    if (c.zeroed_block <= 0) {
+      EXPECT_EQ(count.found, 0) << name;  // the damage comes first
+    }
+    EXPECT_FALSE(IsTablePartPresent(row, c.side, 0)) << name;
+    EXPECT_EQ(CountOf(out, "*** Tablebase part " + path + " dropped: block " +
+                               std::to_string(c.zeroed_block < 0 ? 0 : c.zeroed_block) +
+                               " stored bytes differ from their checksum\n"),
+              1)
+        << name << ": " << out;
+    EXPECT_EQ(CountOf(out, "dropped"), 1) << out;
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(tbgen::ReadFileBytes(path, after));
+    EXPECT_TRUE(after == file) << name;
+    std::remove(path.c_str());
+  }
+}
+
+// Runs `work` on a thread; true when it ends within `seconds`. A run that
+// takes longer is freed by opening the named pipes for writing (a reader
+// waiting in its open then goes on and sees their end) and counts as a hang.
+bool EndsWithin(int seconds, const std::vector<std::string>& fifos, const std::function<void()>& work) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool ended = done;
+  while (!done) {
+    for (const std::string& fifo : fifos) {
+      int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  worker.join();
+  return ended;
+}
+
+// Part names that are named pipes, a directory or a device, at
+// registration: each is reported and passed over without waiting on it, and
+// a regular file under a later name form still registers.
+TEST(TablebaseHostileFiles, SpecialFilesAtRegistration) {
+  InitTablebaseCatalog();
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("krk.nbb").c_str(), 0600), 0);      // plain name
+  ASSERT_EQ(mkfifo(dir.File("kqk.nbw.emd").c_str(), 0600), 0);  // compressed name
+  ASSERT_EQ(mkfifo(dir.File("kpk.nbw").c_str(), 0600), 0);      // a pipe, and the file under the next form
+  CopyFile(kPackedDir + "/kpk.nbw.emd", dir.File("kpk.nbw.emd"));
+  ASSERT_EQ(mkdir(dir.File("kbk.nbw").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.File("knk.nbw").c_str()), 0);
+  CopyFile(kPlainDir + "/krk.nbw", dir.File("krk.nbw"));
+  int men = -1;
+  std::string out;
+  const std::vector<std::string> fifos = {dir.File("krk.nbb"), dir.File("kqk.nbw.emd"), dir.File("kpk.nbw")};
+  EXPECT_TRUE(EndsWithin(60, fifos, [&] {
+    testing::internal::CaptureStdout();
+    men = RegisterWithCache(dir.path, 16 << 20);
+    out = testing::internal::GetCapturedStdout();
+  }));
+  EXPECT_EQ(men, 3);
+  for (const char* name : {"krk.nbb", "kqk.nbw.emd", "kpk.nbw", "kbk.nbw", "knk.nbw"})
+    EXPECT_EQ(CountOf(out, "*** " + dir.File(name) + " is not a regular file, skipped\n"), 1) << name << out;
+  const int krk = FindCatalogRow("krk"), kpk = FindCatalogRow("kpk");
+  EXPECT_TRUE(IsTablePartPresent(krk, 0, 0));
+  EXPECT_FALSE(IsTablePartPresent(krk, 1, 0));
+  EXPECT_FALSE(IsTablePartPresent(FindCatalogRow("kqk"), 0, 0));
+  EXPECT_FALSE(IsTablePartPresent(FindCatalogRow("kbk"), 0, 0));
+  EXPECT_FALSE(IsTablePartPresent(FindCatalogRow("knk"), 0, 0));
+  ASSERT_TRUE(IsTablePartPresent(kpk, 0, 0));
+  EXPECT_EQ(std::string(TablebaseCatalog[kpk].part_path[0][0].load()), dir.File("kpk.nbw.emd"));
+  ProbeCount count = ProbeEveryEntry(kpk, 0, PlainBytes("kpk", 0), 7);
+  EXPECT_GT(count.found, 1000);
+  EXPECT_EQ(count.wrong, 0);
+}
+
+// A registered part replaced by a named pipe (plain and compressed), or by
+// a directory, before its first probe: the probe neither waits nor finds a
+// value; the part is dropped with one message.
+TEST(TablebaseHostileFiles, PartReplacedAfterRegistration) {
+  BuildEngineTablesForTests();
+  InitTablebaseCatalog();
+  struct Case {
+    const char* name;
+    const char* row;
+    bool directory;
+  };
+  const Case cases[] = {{"krk.nbw", "krk", false}, {"krk.nbw.emd", "krk", false}, {"kqk.nbw.emd", "kqk", true}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File(c.name);
+    const bool packed = std::strstr(c.name, ".emd") != nullptr;
+    CopyFile((packed ? kPackedDir : kPlainDir) + "/" + c.name, path);
+    ASSERT_EQ(RegisterWithCache(dir.path, 16 << 20), 3) << c.name;
+    const int row = FindCatalogRow(c.row);
+    ASSERT_TRUE(IsTablePartPresent(row, 0, 0));
+    std::remove(path.c_str());
+    if (c.directory)
+      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    else
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    CloseAllPartFiles();
+    int32_t value = 0;
+    std::string out;
+    EXPECT_TRUE(EndsWithin(60, {path}, [&] {
+      testing::internal::CaptureStdout();
+      value = ReadTableValue(row, 0, 100);
+      ReadTableValue(row, 0, 9000);
+      out = testing::internal::GetCapturedStdout();
+    })) << c.name;
+    EXPECT_EQ(value, kNoTableValue) << c.name;
+    EXPECT_FALSE(IsTablePartPresent(row, 0, 0)) << c.name;
+    EXPECT_EQ(CountOf(out, "*** Tablebase part " + path + " dropped: not a regular file\n"), 1) << c.name << out;
+  }
 }
 
 // Eight threads probe random entries of several tables through a cache of

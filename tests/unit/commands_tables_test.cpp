@@ -64,6 +64,61 @@ TEST_F(TableCommands, SizesGiveTheirEntryCountsAndMasks) {
   }
 }
 
+// Sizes that are not a number with K or M are refused by name, the table
+// and the interface's memory option left as they were.
+TEST_F(TableCommands, SizesNotUnderstoodAreRefused) {
+  const char* lines[] = {"hash 3G", "hash abc", "hash 64KB", "hash 1.5M", "hash K", "hashp 2G", "hashp 16K!",
+                         "phash 1e6", "phash 0x100000"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const std::string argument = std::string(line).substr(std::string(line).find(' ') + 1);
+    std::string out = RunLine(line);
+    EXPECT_EQ(out, "ERROR.  size \"" + argument + "\" not understood (a number of bytes; K and M are the suffixes).\n");
+    EXPECT_EQ(uint64_t(tables.transposition_entries), 524288u);
+    EXPECT_EQ(uint64_t(tables.pawn_table_entries), 16384u);
+    EXPECT_EQ(uint64_t(tables.pv_path_entries), 32768u);
+    EXPECT_EQ(settings.feature_memory, 1);
+  }
+  // Each suffix alone and both, in either case, still read.
+  const struct {
+    const char* line;
+    uint64_t entries;
+  } sizes[] = {{"hash 128k", 8192}, {"hash 1m", 65536}, {"hash 2M", 131072}, {"hash 64K", 4096}};
+  for (const auto& c : sizes) {
+    RunLine(c.line);
+    EXPECT_EQ(uint64_t(tables.transposition_entries), c.entries) << c.line;
+  }
+}
+
+// "adaptive" refuses a minimum above its maximum, or a size it does not
+// understand, and then changes nothing.
+TEST_F(TableCommands, AdaptiveRefusesBoundsOutOfOrder) {
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"adaptive 1M 256M 64K 16K 8M", "ERROR.  adaptive minimum hsize is above its maximum.\n"},
+      {"adaptive 1M 64K 256M 8M 16K", "ERROR.  adaptive minimum psize is above its maximum.\n"},
+      {"adaptive 1M 64K 3G 16K 8M",
+       "ERROR.  size \"3G\" not understood (a number of bytes; K and M are the suffixes).\n"},
+      {"adaptive fast 64K 256M 16K 8M",
+       "ERROR.  size \"fast\" not understood (a number of bytes; K and M are the suffixes).\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunLine(c.line), c.message) << c.line;
+    EXPECT_EQ(settings.adaptive_nps, 0) << c.line;
+    EXPECT_EQ(settings.adaptive_hash_min, 0) << c.line;
+    EXPECT_EQ(settings.adaptive_hash_max, 0) << c.line;
+    EXPECT_EQ(settings.adaptive_hashp_min, 0) << c.line;
+    EXPECT_EQ(settings.adaptive_hashp_max, 0) << c.line;
+  }
+  // Equal bounds are in order.
+  std::string out = RunLine("adaptive 1M 1M 1M 16K 16K");
+  EXPECT_TRUE(Contains(out, "adaptive maximum hsize =  1M\n")) << out;
+  EXPECT_EQ(settings.adaptive_hash_min, 1048576);
+  EXPECT_EQ(settings.adaptive_hashp_max, 16384);
+}
+
 TEST_F(TableCommands, MemoryRunsHashAndHashp) {
   std::string out = RunLine("memory 96");
   EXPECT_EQ(uint64_t(tables.transposition_entries), 64u * 1048576 / 16);

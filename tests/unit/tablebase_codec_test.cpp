@@ -4,6 +4,7 @@
 // damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -258,6 +259,11 @@ TEST(TablebaseCompressed, ShortMatchesAtDistanceOne) {
   file[70] = 13, file[71] = 24;
   file[75] = 1;
   file[76] = 0x00, file[77] = 0x40, file[78] = 0x01, file[79] = 0xF5;
+  // The block's checksums: of its decoded bytes, then of its stored bytes.
+  const uint32_t sums[2] = {tbgen::Checksum(reinterpret_cast<const uint8_t*>(expected.data()), expected.size()),
+                            tbgen::Checksum(stored.data(), stored.size())};
+  for (int w = 0; w < 2; w++)
+    for (int k = 0; k < 4; k++) file[80 + 4 * w + k] = uint8_t(sums[w] >> (24 - 8 * k));
   BitWriter field;
   field.Put(uint32_t(stored.size()), 13), field.Put(uint32_t(expected.size()), 13);
   field.Put(1, 13);
@@ -384,9 +390,13 @@ TEST(TablebaseCompressedDamage, DeltasThatWouldWrap) {
 }
 
 // Every single-bit flip of a small file, and random damage to the blocks of
-// a larger one: each read fails cleanly or gives bytes, never more.
+// a larger one: the header checksum covers the header and the per-block
+// checksums cover the blocks, so every damaged file is refused, and a
+// block decoded is never a wrong one.
 TEST(TablebaseCompressedDamage, FlippedBits) {
-  std::vector<uint8_t> small = tbgen::CompressTable(TableLikeBytes(9000, 12));
+  const std::vector<uint8_t> small_data = TableLikeBytes(9000, 12);
+  std::vector<uint8_t> small = tbgen::CompressTable(small_data);
+  ASSERT_EQ(DecodeFile(small).bytes, small_data);
   int refused = 0;
   for (size_t bit = 0; bit < small.size() * 8; bit++) {
     std::vector<uint8_t> file = small;
@@ -395,30 +405,108 @@ TEST(TablebaseCompressedDamage, FlippedBits) {
     if (d.error) {
       refused++;
       EXPECT_TRUE(ErrorKindOf(d.error) == kErrorRead || ErrorKindOf(d.error) == kErrorBroken) << bit;
-    } else {
-      EXPECT_EQ(d.bytes.size(), 9000u) << bit;
     }
   }
-  EXPECT_GT(refused, 64 * 8);  // at least every banner bit
+  EXPECT_EQ(refused, int(small.size() * 8));
   // Blocks damaged behind a sound header (the header checksum does not
   // cover them).
   const std::vector<uint8_t> data = TableLikeBytes(8192 * 8, 13);
   const std::vector<uint8_t> sound = tbgen::CompressTable(data);
   const uint32_t h = ReadBigEndian32(sound.data() + 64);
   std::mt19937 random(5);
-  int broken = 0;
+  int damaged = 0, broken = 0;
   for (int trial = 0; trial < 300; trial++) {
     std::vector<uint8_t> file = sound;
     for (int k = 0; k < 1 + trial % 20; k++) file[h + random() % (file.size() - h)] = uint8_t(random());
     Decoded d = DecodeFile(file);
-    if (d.error) {
-      broken++;
-      EXPECT_EQ(d.error, kBlockStreamBroken);
-    } else {
-      EXPECT_EQ(d.bytes.size(), data.size());
+    if (file == sound) {
+      EXPECT_EQ(d.error, 0);
+      continue;
     }
+    damaged++;
+    if (d.error) broken++;
+    EXPECT_TRUE(d.error == kBlockStoredChecksum || d.error == kBlockStreamBroken) << trial << ": " << d.error;
+    EXPECT_LT(d.bytes.size(), data.size()) << trial;
+    EXPECT_TRUE(std::equal(d.bytes.begin(), d.bytes.end(), data.begin())) << trial;
   }
-  EXPECT_GT(broken, 0);
+  EXPECT_GT(damaged, 250);
+  EXPECT_EQ(broken, damaged);
+}
+
+// Each block's checksums, of its stored bytes and of its decoded bytes, are
+// checked when it is read and decoded: a case per word and per kind of
+// block.
+TEST(TablebaseCompressedDamage, BlockChecksums) {
+  const std::vector<uint8_t> data = TableLikeBytes(8192 * 3 + 700, 21);
+  tbgen::CompressOptions raw;
+  raw.all_raw = true;
+  const std::vector<uint8_t> coded_file = tbgen::CompressTable(data), raw_file = tbgen::CompressTable(data, raw);
+  ASSERT_EQ(DecodeFile(coded_file).bytes, data);
+  ASSERT_EQ(DecodeFile(raw_file).raw_blocks, 4);
+  ASSERT_EQ(DecodeFile(raw_file).bytes, data);
+  // Offset of block b's first stored byte.
+  auto block_start = [](const std::vector<uint8_t>& f, int b) {
+    FILE* file = MemoryFile(f);
+    CompressedPartIndex* index = nullptr;
+    EXPECT_EQ(LoadCompressedHeader(&index, file), 0);
+    std::fclose(file);
+    uint32_t at = index ? BlockFileOffset(index, b) : 0;
+    FreeCompressedIndex(index);
+    return at;
+  };
+  struct Case {
+    const char* name;
+    bool raw;
+    int block;
+    void (*damage)(std::vector<uint8_t>& f, uint32_t block_at, int block);
+    int error;
+  };
+  const Case cases[] = {
+      {"a stored byte of a coded block", false, 1, [](std::vector<uint8_t>& f, uint32_t at, int) { f[at + 3] ^= 0x10; },
+       kBlockStoredChecksum},
+      {"a stored byte of a raw block", true, 2, [](std::vector<uint8_t>& f, uint32_t at, int) { f[at + 8000] ^= 1; },
+       kBlockStoredChecksum},
+      {"the last, short block", false, 3, [](std::vector<uint8_t>& f, uint32_t at, int) { f[at] ^= 0x80; },
+       kBlockStoredChecksum},
+      {"every byte after the header zeroed", false, 0,
+       [](std::vector<uint8_t>& f, uint32_t at, int) { std::fill(f.begin() + at, f.end(), 0); }, kBlockStoredChecksum},
+      {"stored-bytes word one bit off", false, 2,
+       [](std::vector<uint8_t>& f, uint32_t, int b) {
+         f[80 + 8 * b + 7] ^= 1;
+         tbgen::FixHeaderChecksum(f);
+       },
+       kBlockStoredChecksum},
+      {"decoded-bytes word one bit off", false, 1,
+       [](std::vector<uint8_t>& f, uint32_t, int b) {
+         f[80 + 8 * b] ^= 0x40;
+         tbgen::FixHeaderChecksum(f);
+       },
+       kBlockDecodedChecksum},
+      {"decoded-bytes word of a raw block", true, 0,
+       [](std::vector<uint8_t>& f, uint32_t, int b) {
+         f[80 + 8 * b + 2] ^= 4;
+         tbgen::FixHeaderChecksum(f);
+       },
+       kBlockDecodedChecksum},
+      // The raw block changed and its stored checksum made to fit: the
+      // decoded bytes still tell.
+      {"a raw block changed with its stored word", true, 1,
+       [](std::vector<uint8_t>& f, uint32_t at, int b) {
+         f[at + 100] ^= 0x22;
+         PutWord(f, 80 + 8 * b + 4, tbgen::Checksum(f.data() + at, 8192));
+         tbgen::FixHeaderChecksum(f);
+       },
+       kBlockDecodedChecksum},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file = c.raw ? raw_file : coded_file;
+    c.damage(file, block_start(file, c.block), c.block);
+    Decoded d = DecodeFile(file);
+    EXPECT_EQ(d.error, c.error) << c.name;
+    // The blocks before the damaged one decode whole and right.
+    EXPECT_EQ(d.bytes.size(), size_t(c.block) * 8192) << c.name;
+    EXPECT_TRUE(std::equal(d.bytes.begin(), d.bytes.end(), data.begin())) << c.name;
+  }
 }
 
 TEST(TablebaseDecoder, BadCalls) {
