@@ -125,7 +125,7 @@ void DropLineRest() { pgn_scan.line_position = int(strlen(pgn_scan.pgn_line)); }
 
 // Copies a quoted PGN string starting after its opening quote, undoing the
 // escapes \" and \\ and cutting the value to fit its store (at a character
-// boundary of UTF-8 text; `*cut` tells whether it was cut). Returns the
+// boundary of UTF-8 text; `*cut_off` tells whether it was cut). Returns the
 // position after the closing quote, or null when the string does not close
 // on the line.
 const char* ReadTagValue(const char* p, char* value, size_t size, bool* cut_off) {
