@@ -2,14 +2,15 @@
 #include "epd/bridge.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/driver.h"
 #include "engine/position.h"
 #include "engine/search_state.h"
 #include "engine/threads.h"
 #include "epd/glue_state.h"
+#include "epd/kit_epd.h"
 #include "epd/kit_san.h"
+#include "frontend/commands.h"
 #include "frontend/logfiles.h"
 #include "frontend/settings.h"
 
@@ -158,42 +159,30 @@ void GlueSyncEngineFromKit() {
 int GlueGamePGN(std::string* text) {
   epd_glue.kit = kit::Board();
   epd_glue.kit.position = kit::InitialPosition();
-  FILE* file = log_files.game_file;
-  if (file) rewind(file);
   kit::Game replay = kit::NewGame();
   if (epd_glue.glue_game) {
     replay.tags = epd_glue.glue_game->tags;
     replay.result = epd_glue.glue_game->result;
   }
-  if (!file) return 0;
-  // The records, as words separated by white space.
-  std::string word;
-  int c;
-  bool ok = true;
-  auto play = [&]() {
-    if (word.empty() || !ok) return;
+  if (!log_files.game_file) return 0;
+  // The records of the current game (the file may hold more, left from an
+  // earlier and longer line).
+  const int records = NextGameRecordIndex();
+  for (int k = 0; k < records; k++) {
+    char word[kGameRecordSize + 8];
     kit::Move m;
-    if (!kit::MatchMoveText(epd_glue.kit.position, word, &m))
-      ok = false;
-    else {
-      kit::RecordMove(&replay, m);
-      kit::ExecuteMove(&epd_glue.kit, m);
-      epd_glue.kit.history.clear();
-    }
-    word.clear();
-  };
-  while (ok && (c = fgetc(file)) != EOF) {
-    if (isspace(c) || c == 0) {
-      play();
-    } else if (word.size() <= kit::kMaxMoveTextLength) {
-      word += char(c);
-    }
+    if (!ReadGameRecord(k, word) || !kit::MatchMoveText(epd_glue.kit.position, word, &m)) return 0;
+    kit::RecordMove(&replay, m);
+    kit::ExecuteMove(&epd_glue.kit, m);
+    epd_glue.kit.history.clear();
   }
-  play();
-  fseek(file, 0, SEEK_END);
-  if (!ok) return 0;
   *text = kit::GamePgn(replay);
   return 1;
+}
+
+int GlueSetUpEngineFromKit() {
+  const std::string fen = kit::FourFields(epd_glue.kit.position);
+  return SetUpFenText(RootBlock(), fen.c_str()) == kSetUpAccepted;
 }
 
 int KitMoveIsLegal(const kit::Move& move) {

@@ -23,9 +23,13 @@ void GlueSyncKitFromEngine();
 // checks (each fault reported), else 0; the engine is not changed.
 int GlueKitPositionAcceptable();
 void GlueSyncEngineFromKit();
+// Sets the kit position up as the engine's game, exactly as "setboard"
+// does (start position, record, move number, repetition list); 0 when the
+// engine refuses it, with the game left as it was.
+int GlueSetUpEngineFromKit();
 
-// PGN text of the current game into `text`; 0 when there is none (no game
-// file, or a record that is no legal move).
+// PGN text of the current game's records into `text`; 0 when there is
+// none (no game file, or a record that is no legal move).
 int GlueGamePGN(std::string* text);
 
 // Searches the kit's position with the engine for `side`; returns the value.

@@ -19,6 +19,7 @@
 #include "epd/glue_state.h"
 #include "epd/kit_referee.h"
 #include "epd/kit_san.h"
+#include "frontend/game_snapshot.h"
 #include "frontend/logfiles.h"
 #include "frontend/settings.h"
 
@@ -132,6 +133,7 @@ void ResetForRefereeGame() {
   game.move_number = 1;
   CloseHistoryFile();
   log_files.game_file = CreateHistoryFile();
+  ClearGameRecords();
   if (!log_files.game_file) printf("Can't create %s.\n", HistoryFileName().c_str());
   epd_glue.referee_game = std::make_unique<kit::Game>(kit::NewGame());
 }
@@ -192,7 +194,11 @@ std::unique_ptr<kit::EpdRecord> EPDCommHandler(const kit::EpdRecord& record, int
   return reply;
 }
 
+// The referee's games are played on the root block and recorded in a
+// history file of their own; the game in progress comes back afterwards.
 int CommandEpdcomm() {
+  static SavedGame in_progress;
+  SaveGame(RootBlock(), in_progress);
   std::unique_ptr<kit::Game> saved_game = std::move(epd_glue.glue_game);
   FILE* saved_game_file = log_files.game_file;
   log_files.game_file = nullptr;
@@ -204,5 +210,6 @@ int CommandEpdcomm() {
   Disconnect();
   epd_glue.glue_game = std::move(saved_game);
   log_files.game_file = saved_game_file;
+  RestoreGame(RootBlock(), in_progress);
   return flag;
 }

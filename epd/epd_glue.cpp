@@ -20,6 +20,7 @@
 #include "epd/kit_epd.h"
 #include "epd/kit_san.h"
 #include "epd/kit_tools.h"
+#include "frontend/game_snapshot.h"
 #include "frontend/input.h"
 #include "frontend/logfiles.h"
 #include "frontend/settings.h"
@@ -332,11 +333,10 @@ int CommandEpdlrec() {
   loaded.position = record.position;
   kit::Board kept = epd_glue.kit;
   epd_glue.kit = loaded;
-  if (!GlueKitPositionAcceptable()) {
+  if (!GlueKitPositionAcceptable() || !GlueSetUpEngineFromKit()) {
     epd_glue.kit = kept;
     return 0;
   }
-  GlueSyncEngineFromKit();
   return 1;
 }
 
@@ -423,6 +423,12 @@ int CommandEpdpfga() {
   long line_number = 0, number = 0;
   int status, ok = 1;
   SearchBlock* root = RootBlock();
+  // The searches borrow the game; at the end the last position searched is
+  // set up as the game's, or the game comes back when none was.
+  static SavedGame in_progress;
+  SaveGame(root, in_progress);
+  kit::Position last_searched;
+  bool searched = false;
   while ((status = NextRecord(in, Parameter(1), &line_number, &record)) > 0) {
     number++;
     // Step 2: the record becomes the kit position, when it is a playable one.
@@ -443,6 +449,8 @@ int CommandEpdpfga() {
     search.deepening_depth = 0;
     settings.ponder = 0;
     time_t begin = time(nullptr);
+    last_searched = epd_glue.kit.position;
+    searched = true;
     int value = GlueSearch(game.wtm);
     GlueSyncKitFromEngine();
     // Step 5: the results.
@@ -475,6 +483,12 @@ int CommandEpdpfga() {
   if (status < 0) ok = 0;
   if (fclose(out) != 0) ok = 0;
   fclose(in);
+  RestoreGame(root, in_progress);
+  if (searched) {
+    epd_glue.kit = kit::Board();
+    epd_glue.kit.position = last_searched;
+    if (!GlueSetUpEngineFromKit()) ok = 0;
+  }
   return ok;
 }
 

@@ -28,6 +28,7 @@
 #include "frontend/annotate.h"
 #include "frontend/arguments.h"
 #include "frontend/commands.h"
+#include "frontend/game_snapshot.h"
 #include "frontend/input.h"
 #include "frontend/logfiles.h"
 #include "frontend/paths.h"
@@ -65,76 +66,6 @@ struct AnnotateRun {
   int remembered_depth = 0;
   int annotate_white = 0, annotate_black = 0;  // the side filter of the current game
 };
-
-// What the command changes and gives back when it ends: the game in
-// progress (position, side, number, records, tags) and the settings it
-// overrides.
-struct SavedGame {
-  BoardPosition position;
-  PlyStatus status;
-  uint64_t repetition_keys[2][128];
-  int32_t repetition_count[2];
-  PvRecord root_line;
-  PvRecord best_line;
-  PackedMove last_move;
-  int wtm, move_number, record_move_offset, game_over, program_side;
-  PackedMove ponder_move;
-  char start_fen[kTextSize];
-  char game_result_text[kTextSize];
-  Players players;
-  std::vector<std::string> records;
-  int swindle_on, depth_limit;
-};
-
-void SaveGame(SearchBlock* root, SavedGame& saved) {
-  saved.position = root->position;
-  saved.status = root->ply_status[0];
-  memcpy(saved.repetition_keys, root->repetition_keys, sizeof saved.repetition_keys);
-  memcpy(saved.repetition_count, root->repetition_count, sizeof saved.repetition_count);
-  saved.root_line = root->pv[0];
-  saved.best_line = search.best_line;
-  saved.last_move = search.last_move;
-  saved.wtm = game.wtm;
-  saved.move_number = game.move_number;
-  saved.record_move_offset = game.record_move_offset;
-  saved.game_over = game.game_over;
-  saved.program_side = game.program_side;
-  saved.ponder_move = game.ponder_move;
-  memcpy(saved.start_fen, game.start_fen, kTextSize);
-  memcpy(saved.game_result_text, game.game_result_text, kTextSize);
-  saved.players = players;
-  const int last_record = 2 * game.move_number - game.wtm - 2;
-  for (int k = 0; k <= last_record; k++) {
-    char word[kTextSize];
-    if (!ReadGameRecord(k, word)) break;
-    saved.records.push_back(word);
-  }
-  saved.swindle_on = settings.swindle_on;
-  saved.depth_limit = clocks.depth_limit;
-}
-
-void RestoreGame(SearchBlock* root, const SavedGame& saved) {
-  root->position = saved.position;
-  root->ply_status[0] = root->ply_status[1] = saved.status;
-  memcpy(root->repetition_keys, saved.repetition_keys, sizeof saved.repetition_keys);
-  memcpy(root->repetition_count, saved.repetition_count, sizeof saved.repetition_count);
-  for (uint64_t& key : root->knight_mobility_key) key = ~uint64_t(0);
-  root->pv[0] = saved.root_line;
-  search.best_line = saved.best_line;
-  search.last_move = saved.last_move;
-  game.wtm = saved.wtm;
-  game.move_number = saved.move_number;
-  game.record_move_offset = saved.record_move_offset;
-  game.game_over = saved.game_over;
-  game.program_side = saved.program_side;
-  game.ponder_move = saved.ponder_move;
-  memcpy(game.start_fen, saved.start_fen, kTextSize);
-  memcpy(game.game_result_text, saved.game_result_text, kTextSize);
-  players = saved.players;
-  for (size_t k = 0; k < saved.records.size(); k++) WriteGameRecord(int(k), saved.records[k].c_str());
-  settings.swindle_on = saved.swindle_on;
-  clocks.depth_limit = saved.depth_limit;
-}
 
 // Writes a header or comment line with one tag value in it, escaped for
 // the output format: prefix, value, suffix, end of line.

@@ -195,6 +195,11 @@ void FinishPositionSetup(SearchBlock* block, bool clear_game_over);
 // the user is told and no move is made or searched until a new game, a
 // position that is set up, or an edit.
 void RefusePositionForInterface();
+// Sets up the position of FEN text (a PGN FEN tag, an EPD record) as
+// "setboard" does, the position tail included; kSetUpAccepted, or
+// kSetUpRefused with the game left as it was (no interface is told: the
+// text did not come from it). The command buffer is used.
+int SetUpFenText(SearchBlock* block, const char* fen);
 // "mn": sets the move number from its text, or refuses a text that is no
 // usable number with a message.
 void SetMoveNumberFromText(const char* text);

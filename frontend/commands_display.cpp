@@ -67,11 +67,13 @@ bool Is(const char* token, const char* word) { return strcmp(token, word) == 0; 
 
 }  // namespace
 
-// "display": the board; "display <option>": one bit of the display mask;
-// "display *": the enabled options.
-int CommandDisplay(SearchBlock*) {
+// "display": the board of the current position; "display <option>": one
+// bit of the display mask; "display *": the enabled options. While a search
+// runs the root block holds the search's own moves, and the position it
+// started from is shown.
+int CommandDisplay(SearchBlock* block) {
   if (input.token_count < 2) {
-    PrintBoard(stdout, &startup.saved_position);
+    PrintBoard(stdout, SearchIsBusy() ? &startup.saved_position : &block->position);
     return kCommandDone;
   }
   const char* token = input.tokens[1];

@@ -1,9 +1,11 @@
 // Commands that hand over to the tools of other subsystems: test suites,
 // the evaluation test and its breakdown, and the book command.
 #include <cstdio>
+#include <cstring>
 
 #include "engine/search_state.h"
 #include "frontend/commands.h"
+#include "frontend/game_snapshot.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/settings.h"
@@ -55,9 +57,18 @@ int CommandEvtestWord(SearchBlock* block) {
 }
 
 // "book ..." and "<word> create ...": '=' and '/' stay inside the tokens.
+// Building a book replays the file's games on the root block; the game in
+// progress is given back afterwards.
 int CommandBookWord(SearchBlock* block) {
   SplitCommandBuffer(" \t;");
+  if (input.token_count < 2 || strcmp(input.tokens[1], "create") != 0) {
+    CommandBook(block, input.token_count, input.tokens);
+    return kCommandDone;
+  }
+  static SavedGame saved;
+  SaveGame(block, saved);
   CommandBook(block, input.token_count, input.tokens);
+  RestoreGame(block, saved);
   return kCommandDone;
 }
 

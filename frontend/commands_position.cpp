@@ -22,7 +22,7 @@ bool IsNumber(const char* text) {
 
 // Sets the position from FEN fields. A refused FEN leaves the game as it
 // was: a typing mistake must not throw the current position away.
-void SetPositionFromFields(SearchBlock* block, int field_count, char** fields) {
+int SetPositionFromFields(SearchBlock* block, int field_count, char** fields, bool from_interface = true) {
   const char* completed[8];
   if (field_count >= 4 && field_count < 8 && IsNumber(fields[3])) {
     for (int i = 0; i < 3; i++) completed[i] = fields[i];
@@ -32,11 +32,12 @@ void SetPositionFromFields(SearchBlock* block, int field_count, char** fields) {
     field_count++;
   }
   if (ParseFen(block, field_count, fields, 0, kRefusalKeepsPosition) == kSetUpRefused) {
-    RefusePositionForInterface();
-    return;
+    if (from_interface) RefusePositionForInterface();
+    return kSetUpRefused;
   }
   game.position_refused = 0;
   FinishPositionSetup(block, true);
+  return kSetUpAccepted;
 }
 
 }  // namespace
@@ -65,3 +66,10 @@ int CommandFenLine(SearchBlock* block) {
   return kCommandDone;
 }
 
+
+int SetUpFenText(SearchBlock* block, const char* fen) {
+  snprintf(input.command_buffer, sizeof input.command_buffer, "setboard %s", fen);
+  SplitCommandBuffer(kFenDelimiters);
+  if (input.token_count < 3) return kSetUpRefused;
+  return SetPositionFromFields(block, input.token_count - 1, input.tokens + 1, false);
+}

@@ -2,9 +2,11 @@
 // titled position out of a file ("load"), writing the game as PGN
 // ("savegame") and the position as a command line ("savepos"), the PGN tags
 // ("tags", "pgn") and the list of moves played ("history").
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "engine/makemove.h"
 #include "engine/movetext.h"
@@ -13,6 +15,7 @@
 #include "engine/search_state.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
+#include "frontend/game_snapshot.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
@@ -22,9 +25,9 @@
 
 namespace {
 
-// The position as FEN text: placement, side to move, castling rights and
-// the en-passant square (no move counters).
-void WritePositionText(const SearchBlock* block, char* text, size_t size) {
+// The position as FEN text: placement, side to move (`wtm`), castling
+// rights and the en-passant square (no move counters).
+void WritePositionText(const SearchBlock* block, int wtm, char* text, size_t size) {
   static constexpr char kPieceLetters[] = "kqrbnp.PNBRQK";
   size_t used = 0;
   auto put = [&](char c) {
@@ -46,7 +49,7 @@ void WritePositionText(const SearchBlock* block, char* text, size_t size) {
     if (rank) put('/');
   }
   put(' ');
-  put(game.wtm ? 'w' : 'b');
+  put(wtm ? 'w' : 'b');
   put(' ');
   const PlyStatus& status = block->ply_status[0];
   int white = status.castle_rights[1] > 0 ? status.castle_rights[1] : 0;
@@ -69,12 +72,25 @@ void WritePositionText(const SearchBlock* block, char* text, size_t size) {
   text[used] = 0;
 }
 
+// Closes a file written by a save command; false (with the message) when
+// any write to it or the close failed.
+bool CloseSavedFile(FILE* file, const char* name) {
+  bool written = fflush(file) == 0 && !ferror(file);
+  int error = errno;
+  if (fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) printf("ERROR.  writing %s failed (%s).\n", name, strerror(error));
+  return written;
+}
+
 }  // namespace
 
 // "savepos": standard output, "*" (the game's start position) or a file.
 int CommandSavepos(SearchBlock* block) {
   char fen[kTextSize];
-  WritePositionText(block, fen, sizeof fen);
+  WritePositionText(block, game.wtm, fen, sizeof fen);
   if (input.token_count > 1 && strcmp(input.tokens[1], "*") == 0) {
     snprintf(game.start_fen, sizeof game.start_fen, "%s", fen);
     return kCommandDone;
@@ -92,20 +108,20 @@ int CommandSavepos(SearchBlock* block) {
     return kCommandDone;
   }
   fprintf(file, "setboard %s\nexit\n", fen);
-  fclose(file);
-  printf("FEN save complete.\n");
+  if (CloseSavedFile(file, input.tokens[1])) printf("FEN save complete.\n");
   fflush(stdout);
   return kCommandDone;
 }
 
 namespace {
 
-// The game-file records of the current game: 0 to last_record.
-int LastGameRecord() { return 2 * game.move_number - game.wtm - 2; }
+// The game-file records of the current game: 0 to last_record. They count
+// from the game's start, whatever move number "mn" shows.
+int LastGameRecord() { return NextGameRecordIndex() - 1; }
 
-bool FirstRecordIsPass() {
+bool RecordIsPass(int index) {
   char word[kTextSize];
-  return ReadGameRecord(0, word) && strcmp(word, "pass") == 0;
+  return ReadGameRecord(index, word) && strcmp(word, "pass") == 0;
 }
 
 // A tag pair with the value's '"' and '\' escaped.
@@ -137,10 +153,9 @@ void WriteTags(FILE* out) {
   WriteTagPair(out, "BlackElo", players.black_player_elo);
 }
 
-// The start position as a full FEN: the stored text's placement, side,
-// castling and en-passant fields, one blank apart, with the move clocks of
-// a game that starts there (no half-moves yet, move 1).
-void FullStartFen(const char* stored, char* fen, size_t size) {
+// A full FEN from the four fields of `stored` (placement, side, castling
+// and en-passant, written one blank apart) and the two move clocks.
+void FullFen(const char* stored, int halfmove_clock, int fullmove_number, char* fen, size_t size) {
   char fields[4][kTextSize] = {"", "w", "-", "-"};
   const char* p = stored;
   for (int i = 0; i < 4; i++) {
@@ -152,43 +167,121 @@ void FullStartFen(const char* stored, char* fen, size_t size) {
     fields[i][length] = 0;
     p += strcspn(p, " ");
   }
-  snprintf(fen, size, "%s %s %s %s 0 1", fields[0], fields[1], fields[2], fields[3]);
+  snprintf(fen, size, "%s %s %s %s %d %d", fields[0], fields[1], fields[2], fields[3], halfmove_clock,
+           fullmove_number);
 }
 
-// The game as PGN: tags, the start position when it is not the normal one
-// with white to move, and the movetext in lines of about 60 characters,
-// ending with the result.
-void WritePgnGame(FILE* out) {
-  WriteTags(out);
-  bool starts_with_pass = FirstRecordIsPass();
-  if (game.start_fen[0] || starts_with_pass) {
-    char fen[4 * kTextSize + 16];
-    FullStartFen(game.start_fen[0] ? game.start_fen : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -",
-                 fen, sizeof fen);
-    WriteTagPair(out, "FEN", fen);
-    WriteTagPair(out, "SetUp", "1");
-  }
-  fprintf(out, "\n");
+// Movetext in lines of about 60 characters: a line is written once a word
+// brings it to 60 characters or more.
+struct MovetextLines {
+  FILE* out;
   char line[256] = "";
   size_t used = 0;
-  int first = 0;
-  if (starts_with_pass) {
-    used = size_t(snprintf(line, sizeof line, "1... "));
-    first = 1;
-  }
-  for (int k = first; k <= LastGameRecord(); k++) {
-    char word[kTextSize];
-    if (!ReadGameRecord(k, word)) break;
-    if (k % 2 == 0) used += size_t(snprintf(line + used, sizeof line - used, "%d. ", k / 2 + 1));
+
+  // A move number keeps its move on its line (`may_end_line` false).
+  void Add(const char* word, bool may_end_line = true) {
     used += size_t(snprintf(line + used, sizeof line - used, "%s ", word));
-    if (used >= sizeof line) used = sizeof line - 1;  // records hold at most 15 characters
-    if (used >= 60) {
+    if (used >= sizeof line) used = sizeof line - 1;  // words are short: records, numbers
+    if (may_end_line && used >= 60) {
       fprintf(out, "%s\n", line);
       used = 0;
       line[0] = 0;
     }
   }
-  fprintf(out, "%s%s\n", line, game.game_result_text);
+  // Records first to last, each white half-move after its number, and the
+  // number with dots before a first record that is black's.
+  void AddRecords(int first, int last) {
+    char number[16];
+    if (first % 2 == 1 && first <= last) {
+      snprintf(number, sizeof number, "%d...", first / 2 + 1);
+      Add(number, false);
+    }
+    for (int k = first; k <= last; k++) {
+      char word[kTextSize];
+      if (!ReadGameRecord(k, word)) break;
+      if (k % 2 == 0) {
+        snprintf(number, sizeof number, "%d.", k / 2 + 1);
+        Add(number, false);
+      }
+      Add(word);
+    }
+  }
+};
+
+// The last "pass" record after the game's first record (a pass there is
+// the set-up's, for a game that begins with black to move); -1 for none.
+int LastPassAfterStart() {
+  for (int k = LastGameRecord(); k > 0; k--)
+    if (RecordIsPass(k)) return k;
+  return -1;
+}
+
+// The full FEN of the position after records 0 to `count` - 1, with the
+// side that moves after them, replayed on a block of its own from the
+// game's start position. After a pass no pawn can be taken en passant.
+// False when a record does not replay.
+bool FenAfterRecords(int count, char* fen, size_t size) {
+  static std::unique_ptr<SearchBlock> scratch;
+  if (!scratch) scratch.reset(new SearchBlock());
+  SearchBlock* block = scratch.get();
+  const int game_wtm = game.wtm;  // reading the start position sets the side to move
+  ResetToStartPosition(block);
+  game.wtm = game_wtm;
+  if (game.castling_forbidden) {
+    block->ply_status[0].castle_rights[0] = block->ply_status[0].castle_rights[1] = 0;
+    RebuildDerivedState(block);
+  }
+  int side = 1;
+  for (int k = 0; k < count; k++) {
+    char word[kTextSize];
+    if (!ReadGameRecord(k, word)) return false;
+    if (strcmp(word, "pass") != 0) {
+      const PackedMove move = ParseMoveText(block, word, 0, side, 1, 0);
+      if (!move) return false;
+      PlayMoveAtRoot(block, move, side);
+    }
+    side = Flip(side);
+  }
+  block->ply_status[0].ep_square = 0;
+  char fields[kTextSize];
+  WritePositionText(block, side, fields, sizeof fields);
+  FullFen(fields, block->ply_status[0].halfmove_clock, count / 2 + 1, fen, size);
+  return true;
+}
+
+// The game as PGN: tags, the start position when it is not the normal one
+// with white to move, and the movetext in lines of about 60 characters,
+// ending with the result. PGN has no passes: a game whose record holds one
+// after its start is written from the position after the last pass, with
+// the moves before it in a comment.
+void WritePgnGame(FILE* out) {
+  WriteTags(out);
+  const int last = LastGameRecord();
+  const int last_pass = LastPassAfterStart();
+  char fen[4 * kTextSize + 16];
+  if (last_pass > 0 && FenAfterRecords(last_pass + 1, fen, sizeof fen)) {
+    WriteTagPair(out, "FEN", fen);
+    WriteTagPair(out, "SetUp", "1");
+    fprintf(out, "\n");
+    MovetextLines lines{out};
+    lines.Add("{earlier moves:", false);
+    lines.AddRecords(0, last_pass);
+    lines.Add("}");
+    lines.AddRecords(last_pass + 1, last);
+    fprintf(out, "%s%s\n", lines.line, game.game_result_text);
+    return;
+  }
+  const bool starts_with_pass = RecordIsPass(0);
+  if (game.start_fen[0] || starts_with_pass) {
+    FullFen(game.start_fen[0] ? game.start_fen : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -", 0, 1,
+            fen, sizeof fen);
+    WriteTagPair(out, "FEN", fen);
+    WriteTagPair(out, "SetUp", "1");
+  }
+  fprintf(out, "\n");
+  MovetextLines lines{out};
+  lines.AddRecords(starts_with_pass ? 1 : 0, last);
+  fprintf(out, "%s%s\n", lines.line, game.game_result_text);
 }
 
 // The value of "pgn <tag> <value ...>": the rest of the line after the tag
@@ -245,11 +338,20 @@ int CommandRead(SearchBlock* block) {
   } else {
     printf("type \"exit\" to terminate.\n");
   }
+  // A game whose FEN tag cannot be set up is not read: the game in
+  // progress comes back.
+  static SavedGame in_progress;
+  SaveGame(block, in_progress);
   game.ponder_move = 0;
   ForgetKeptLine();
   if (!append) {
-    // A PGN game without a FEN tag starts from the normal initial position.
-    if (file) game.start_fen[0] = 0;
+    // A PGN game without a FEN tag starts from the normal initial position,
+    // and its tags from the defaults.
+    if (file) {
+      game.start_fen[0] = 0;
+      StartReadGameTags();
+    }
+    game.record_move_offset = 0;
     ResetToStartPosition(block);
     ClearKillersAndRepetitions();
     clocks.moves_to_control[0] = clocks.moves_to_control[1] = clocks.primary_control_moves;
@@ -268,10 +370,18 @@ int CommandRead(SearchBlock* block) {
     fflush(stdout);
   };
   ScanPgn(nullptr, kPgnMainLine);
+  pgn_scan.one_game = 1;
   int result;
   do {
     prompt();
     result = ScanPgn(stream, kPgnMainLine);
+    if (pgn_scan.game_refused) {
+      RestoreGame(block, in_progress);
+      printf("nothing read, the game in progress is kept.\n");
+      if (file) fclose(file);
+      fflush(stdout);
+      return kCommandDone;
+    }
   } while (result == kPgnTagLine);
   if (result == kPgnEnd) {
     if (file) fclose(file);
@@ -362,8 +472,7 @@ int CommandSavegame(SearchBlock*) {
     }
   }
   WritePgnGame(out);
-  if (out != stdout) fclose(out);
-  printf("PGN save complete.\n");
+  if (out == stdout || CloseSavedFile(out, input.tokens[1])) printf("PGN save complete.\n");
   fflush(stdout);
   return kCommandDone;
 }
@@ -381,21 +490,26 @@ int CommandPgn(SearchBlock*) {
     printf("usage:  pgn <tag> <value>\n");
     return kCommandDone;
   }
-  const char* tag = input.tokens[1];
-  char* whole = nullptr;
-  if (strcmp(tag, "Event") == 0) whole = players.pgn_event;
-  if (strcmp(tag, "Site") == 0) whole = players.pgn_site;
-  if (strcmp(tag, "White") == 0) whole = players.white_player_name;
-  if (strcmp(tag, "Black") == 0) whole = players.black_player_name;
-  if (whole) {
-    RestOfLineAfterTag(whole, kTextSize);
-    return kCommandDone;
+  using TagStore = char (Players::*)[kTextSize];
+  struct SettableTag {
+    const char* name;
+    TagStore store;
+    bool whole_value;
+  };
+  static constexpr SettableTag kTags[] = {
+      {"Event", &Players::pgn_event, true},          {"Site", &Players::pgn_site, true},
+      {"White", &Players::white_player_name, true},  {"Black", &Players::black_player_name, true},
+      {"Round", &Players::pgn_round, false},         {"WhiteElo", &Players::white_player_elo, false},
+      {"BlackElo", &Players::black_player_elo, false},
+  };
+  for (const SettableTag& tag : kTags) {
+    if (strcmp(input.tokens[1], tag.name) != 0) continue;
+    if (tag.whole_value)
+      RestOfLineAfterTag(players.*tag.store, kTextSize);
+    else
+      snprintf(players.*tag.store, kTextSize, "%s", input.tokens[2]);
+    KeepTagForLaterGames(tag.store);
   }
-  char* first_word = nullptr;
-  if (strcmp(tag, "Round") == 0) first_word = players.pgn_round;
-  if (strcmp(tag, "WhiteElo") == 0) first_word = players.white_player_elo;
-  if (strcmp(tag, "BlackElo") == 0) first_word = players.black_player_elo;
-  if (first_word) snprintf(first_word, kTextSize, "%s", input.tokens[2]);
   return kCommandDone;
 }
 

@@ -20,6 +20,7 @@
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
 #include "frontend/paths.h"
+#include "frontend/pgn.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
 
@@ -278,6 +279,8 @@ int CommandName(SearchBlock* block) {
     CopyText(players.black_player_name, kTextSize, player);
     CopyText(players.white_player_name, kTextSize, program);
   }
+  KeepTagForLaterGames(&Players::white_player_name);
+  KeepTagForLaterGames(&Players::black_player_name);
   LevelPrint(kPrintGeneral, "Zabrel %s vs %s\n", kVersionText, player);
   for (char* c = player; *c; c++)
     if (*c >= 'A' && *c <= 'Z') *c = char(*c - 'A' + 'a');

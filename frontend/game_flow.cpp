@@ -16,6 +16,7 @@
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "frontend/logfiles.h"
+#include "frontend/pgn.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
 
@@ -208,6 +209,7 @@ void ResetForNextGame(int at_startup) {
   search.best_line.found_depth = 0;
   game.start_fen[0] = 0;
   snprintf(game.game_result_text, sizeof game.game_result_text, "*");
+  EndReadGameTags();
   ResetToStartPosition(root);
   WipeHashTables();
   // Step 3: sides and clocks.

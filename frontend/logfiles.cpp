@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include "engine/print.h"
 #include "frontend/paths.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
@@ -18,6 +21,14 @@ namespace {
 
 constexpr int kNumberLimit = 100000;  // no number beyond this is tried
 constexpr long kShortLogBytes = 1300;
+// The widest text a record holds.
+constexpr int kRecordTextWidth = kGameRecordSize - 1;
+
+// The records of the current game file, as the file holds them (each text
+// cut to the record's width); records never written are empty.
+std::vector<std::array<char, kRecordTextWidth + 1>> kept_records;
+// A failed write has been reported for the current game file.
+bool write_failure_reported = false;
 
 void FileName(char* out, size_t size, const char* kind, int n) {
   snprintf(out, size, "%s/%s.%03d", paths.logpath, kind, n);
@@ -160,6 +171,7 @@ void OpenLogAndGameFiles() {
     }
     break;
   }
+  ClearGameRecords();
   if (!log_files.game_file) {
     // The path and the reason: a log directory that is not there or not
     // writable is the usual cause, and the user must see which one it is.
@@ -179,21 +191,30 @@ void CloseLogAndGameFiles() {
 
 void WriteGameRecord(int index, const char* text) {
   if (!log_files.game_file || index < 0) return;
-  fseek(log_files.game_file, long(kGameRecordSize) * index, SEEK_SET);
+  if (size_t(index) >= kept_records.size()) kept_records.resize(size_t(index) + 1, {});
   // A text wider than the record is cut so that later records keep their
   // places.
-  fprintf(log_files.game_file, "%9.9s\n", text);
-  fflush(log_files.game_file);
+  snprintf(kept_records[size_t(index)].data(), kRecordTextWidth + 1, "%s", text);
+  FILE* file = log_files.game_file;
+  clearerr(file);
+  bool written = fseek(file, long(kGameRecordSize) * index, SEEK_SET) == 0 &&
+                 fprintf(file, "%9.9s\n", text) == kGameRecordSize && fflush(file) == 0;
+  if (!written && !write_failure_reported) {
+    write_failure_reported = true;
+    LevelPrint(kPrintAlways, "ERROR.  unable to write game file %s (%s), the game is kept in memory only\n",
+               log_files.game_file_name, strerror(errno));
+  }
 }
 
 int ReadGameRecord(int index, char* word) {
   word[0] = 0;
-  if (!log_files.game_file || index < 0) return 0;
-  char record[kGameRecordSize + 1] = "";
-  fseek(log_files.game_file, long(kGameRecordSize) * index, SEEK_SET);
-  size_t got = fread(record, 1, kGameRecordSize, log_files.game_file);
-  record[got] = 0;
-  return sscanf(record, "%15s", word) == 1;
+  if (!log_files.game_file || index < 0 || size_t(index) >= kept_records.size()) return 0;
+  return sscanf(kept_records[size_t(index)].data(), "%15s", word) == 1;
+}
+
+void ClearGameRecords() {
+  kept_records.clear();
+  write_failure_reported = false;
 }
 
 int NextGameRecordIndex() { return 2 * (game.move_number - game.record_move_offset) - game.wtm - 1; }

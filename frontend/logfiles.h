@@ -2,7 +2,9 @@
 // 10-byte record per half-move: the SAN text right-aligned in 9 columns and
 // a newline, or "pass". Record index of a move: 2 x move_number - wtm - 1,
 // taken before the move is made, with the move number counted from the
-// game's start.
+// game's start. The records are kept in memory as well, and read from
+// there: a game file that can no longer be written (a full disk) costs the
+// file its copy of the game, never the game itself.
 #pragma once
 
 #include <cstdio>
@@ -36,11 +38,15 @@ FILE* OpenLogDirectoryFile(const char* name, bool take_over, bool for_reading);
 void OpenLogAndGameFiles();
 // Closes both files of the current game (the log may already be off).
 void CloseLogAndGameFiles();
-// Writes `text` as game-file record `index` (nothing without a game file).
+// Writes `text` as record `index`, in memory and in the game file (nothing
+// without a game file). The first write that fails in a game file is
+// reported; the record is kept in memory all the same.
 void WriteGameRecord(int index, const char* text);
 // Reads the word of record `index` into `word` (at least 16 bytes);
 // 0 when there is no game file or no such record.
 int ReadGameRecord(int index, char* word);
+// Forgets every record kept in memory: a new game file starts empty.
+void ClearGameRecords();
 // The side to move gives up its turn, or takes back a pass just recorded.
 void SwitchSideWithPass();
 // The record index of the move the side to move makes next, which is also

@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include "engine/search_block.h"
+#include "frontend/settings.h"
 
 constexpr int kPgnLineSize = 4096;
 // A comment or variation still open after this many lines is abandoned.
@@ -62,6 +63,17 @@ struct PgnScanState {
   int carry_length = 0;
   int continuing_line = 0;  // the next read continues a cut line
   int line_waiting = 0;     // pgn_line holds a line read but not yet looked at
+  // The next tag line begins a game's tags: the stores take their
+  // defaults first (set at a reset and by every movetext word).
+  int tags_begin_game = 1;
+  // With one_game set, the scan ends at the tag line that begins the next
+  // game: it gives kPgnTagLine without reading the line's tags ("read"
+  // takes one game). The line stays for a later call.
+  int one_game = 0;
+  int movetext_seen = 0;  // a movetext word came since the last reset
+  // The current game's FEN tag could not be set up: the game is refused
+  // and its movetext passed over, up to the next game's tags.
+  int game_refused = 0;
 };
 
 extern PgnScanState pgn_scan;
@@ -79,6 +91,25 @@ bool PgnLineUsedUp();
 // of `block`; 0 when it names no move (results, move numbers, other words),
 // kPgnExit for "exit". Never prints.
 int NextPgnMove(SearchBlock* block, const char* text, int ply, int side);
+
+// Tags that a game read from a file (or typed at "read") brought belong
+// to that game. The tags in force before it are kept and come back when a
+// new game begins; "pgn" and "name" set the kept copy too, so what they set
+// stays for later games.
+struct GameTagState {
+  Players kept;
+  int from_read_game = 0;  // the tag stores hold a read game's tags
+};
+
+extern GameTagState game_tags;
+
+// The tag stores take their defaults for a game about to be read (the
+// tags in force are kept for later games when they are not a read game's).
+void StartReadGameTags();
+// A new game begins: a read game's tags give way to the kept ones.
+void EndReadGameTags();
+// A tag value set by a command ("pgn", "name") holds for later games too.
+void KeepTagForLaterGames(char (Players::*tag)[kTextSize]);
 
 // True for the game-termination words "1-0", "0-1", "1/2-1/2" and "*".
 bool IsPgnResult(const char* word);

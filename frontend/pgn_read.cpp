@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "engine/movetext.h"
+#include "engine/position.h"
 #include "engine/print.h"
 #include "engine/threads.h"
 #include "frontend/arguments.h"
+#include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/pgn.h"
@@ -125,9 +127,10 @@ void DropLineRest() { pgn_scan.line_position = int(strlen(pgn_scan.pgn_line)); }
 
 // Copies a quoted PGN string starting after its opening quote, undoing the
 // escapes \" and \\ and cutting the value to fit its store (at a character
-// boundary of UTF-8 text). Returns the position after the closing quote, or
-// null when the string does not close on the line.
-const char* ReadTagValue(const char* p, char* value, size_t size) {
+// boundary of UTF-8 text; `*cut_off` tells whether it was cut). Returns the
+// position after the closing quote, or null when the string does not close
+// on the line.
+const char* ReadTagValue(const char* p, char* value, size_t size, bool* cut_off) {
   size_t used = 0;
   bool cut = false;
   for (; *p && *p != '"'; p++) {
@@ -137,6 +140,7 @@ const char* ReadTagValue(const char* p, char* value, size_t size) {
     else
       cut = true;
   }
+  *cut_off = cut;
   if (*p != '"') return nullptr;
   if (cut && used > 0) {
     // Drop a character whose bytes did not all fit.
@@ -159,12 +163,25 @@ int FenMoveNumber(const char* fen) {
   return ReadWholeInteger(text, 1, kMoveNumberMax, &number) ? int(number) : 1;
 }
 
+
+// A FEN tag that cannot be set up refuses its game: the message names the
+// tag, and the game's movetext is passed over.
+void RefuseGameOfFenTag(const char* value) {
+  LevelPrint(kPrintAlways, "ERROR.  FEN tag at line %d cannot be set up (\"%.40s%s\"), game skipped\n",
+             pgn_scan.pgn_line_number, value, strlen(value) > 40 ? "..." : "");
+  pgn_scan.game_refused = 1;
+}
+
+enum TagPairKind : int { kOtherTag = 0, kFenTagSetUp = 1, kFenTagRefused = 2 };
+
 // The tag pair at the line position: stores a known tag (names match
 // exactly, so "WhiteElo" never sets the white name and "EventDate" never
-// the event) and runs a FEN tag as "setboard". The line position moves past
-// the pair's closing `"]`; a pair without a complete quoted value uses up
-// the line. Returns true for a FEN tag.
-bool ReadTagPair() {
+// the event) and sets up the position of a FEN tag as "setboard" does. A
+// FEN value that is cut, does not close on its line or is no position the
+// program can set up refuses the game. The line position moves past the
+// pair's closing `"]`; a pair without a complete quoted value uses up the
+// line.
+int ReadTagPair() {
   const char* p = LineRest() + 1;  // after '['
   while (*p == ' ') p++;
   char name[32];
@@ -174,12 +191,16 @@ bool ReadTagPair() {
     p++;
   }
   name[length] = 0;
+  const bool fen = strcmp(name, "FEN") == 0;
   const char* quote = strchr(p, '"');
-  char value[kTextSize];
-  const char* end = quote ? ReadTagValue(quote + 1, value, sizeof value) : nullptr;
+  char value[kTextSize] = "";
+  bool cut = false;
+  const char* end = quote ? ReadTagValue(quote + 1, value, sizeof value, &cut) : nullptr;
   if (!end) {
     DropLineRest();
-    return false;
+    if (!fen) return kOtherTag;
+    RefuseGameOfFenTag(value);
+    return kFenTagRefused;
   }
   while (*end == ' ') end++;
   if (*end == ']') end++;
@@ -198,14 +219,21 @@ bool ReadTagPair() {
   };
   for (const KnownTag& tag : known)
     if (strcmp(name, tag.name) == 0) snprintf(tag.store, kTextSize, "%s", value);
-  if (strcmp(name, "FEN") == 0) {
-    pgn_scan.fen_move_number = FenMoveNumber(value);
-    // The rest of the line outlives the command that the buffer now holds.
-    snprintf(input.command_buffer, sizeof input.command_buffer, "setboard %s", value);
-    InterpretCommand(RootBlock());
-    return true;
+  if (!fen) return kOtherTag;
+  // The rest of the line outlives the set-up, which uses the command buffer.
+  if (cut || SetUpFenText(RootBlock(), value) != kSetUpAccepted) {
+    RefuseGameOfFenTag(value);
+    return kFenTagRefused;
   }
-  return false;
+  pgn_scan.fen_move_number = FenMoveNumber(value);
+  return kFenTagSetUp;
+}
+
+// "e.p." after an en-passant capture, as older files write it, alone or
+// glued to the move (with a check mark after it): no part of the move.
+bool IsEnPassantMark(const char* text) {
+  if (strncmp(text, "e.p.", 4) != 0) return false;
+  return strspn(text + 4, "+#!?") == strlen(text + 4);
 }
 
 // Step 3: a movetext word outside comments and variations.
@@ -335,6 +363,10 @@ int ScanPgn(FILE* stream, int mode) {
     pgn_scan.carry_length = 0;
     pgn_scan.continuing_line = 0;
     pgn_scan.line_waiting = 0;
+    pgn_scan.tags_begin_game = 1;
+    pgn_scan.one_game = 0;
+    pgn_scan.movetext_seen = 0;
+    pgn_scan.game_refused = 0;
     return 0;
   }
   if (mode == kPgnLineNumber) return pgn_scan.pgn_line_number;
@@ -352,11 +384,30 @@ int ScanPgn(FILE* stream, int mode) {
       pgn_scan.line_waiting = 0;
       pgn_scan.pgn_in_moves = 1;
       if (!continuation && IsTagLine()) {
+        if (pgn_scan.tags_begin_game) {
+          // The next game's tags: a scan of one game ends before them.
+          if (pgn_scan.one_game && pgn_scan.movetext_seen) {
+            pgn_scan.line_waiting = 1;
+            pgn_scan.pgn_in_moves = 0;
+            return kPgnTagLine;
+          }
+          // Each game's tags start from the defaults.
+          StartReadGameTags();
+          pgn_scan.tags_begin_game = 0;
+          pgn_scan.game_refused = 0;
+        }
         // Tags that share a line are all read; a FEN tag's position is set
-        // up and the scan goes on after it, other tags give a tag result.
+        // up and the scan goes on after it, other tags give a tag result,
+        // and so does a refused FEN tag, at once.
         bool only_fen = true;
-        while (IsTagLine())
-          if (!ReadTagPair()) only_fen = false;
+        while (IsTagLine()) {
+          const int kind = ReadTagPair();
+          if (kind == kFenTagRefused) {
+            DropLineRest();
+            return kPgnTagLine;
+          }
+          if (kind != kFenTagSetUp) only_fen = false;
+        }
         if (!only_fen) return kPgnTagLine;
       }
     }
@@ -368,7 +419,12 @@ int ScanPgn(FILE* stream, int mode) {
     if (!strchr(word, '{') && !strchr(word, '(')) {
       // Step 3: a move candidate, or a move number, NAG or other mark.
       const char* rest = SkipMoveNumber(word);
+      if (IsEnPassantMark(rest)) continue;
       if (IsLetter(*rest) || strchr(rest, '-')) {
+        // A tag line after a game's moves begins the next game.
+        pgn_scan.tags_begin_game = 1;
+        if (pgn_scan.game_refused) continue;
+        pgn_scan.movetext_seen = 1;
         snprintf(input.command_buffer, sizeof input.command_buffer, "%s", rest);
         pgn_scan.pgn_play_value = PlayValueAfterCandidate();
         return kPgnCandidate;
@@ -380,7 +436,7 @@ int ScanPgn(FILE* stream, int mode) {
     char suggestion[kPgnSuggestionSize + 1];
     if (SkipCommentOrVariation(stream, suggestion) == kPgnEnd) return kPgnEnd;
     // Step 5.
-    if (mode == kPgnSuggestions && suggestion[0]) {
+    if (mode == kPgnSuggestions && suggestion[0] && !pgn_scan.game_refused) {
       snprintf(input.command_buffer, sizeof input.command_buffer, "%s", suggestion);
       return kPgnSuggestion;
     }
@@ -399,7 +455,34 @@ int NextPgnMove(SearchBlock* block, const char* text, int ply, int side) {
   if (length > kPgnSuggestionSize) return 0;
   memcpy(move, p, length);
   move[length] = 0;
+  // "exd6e.p." and "exd6e.p.+": the mark goes, a check sign stays.
+  for (char* mark = strstr(move, "e.p."); mark; mark = strstr(mark + 1, "e.p."))
+    if (mark > move && IsEnPassantMark(mark)) {
+      memmove(mark, mark + 4, strlen(mark + 4) + 1);
+      break;
+    }
   return int(ParseMoveText(block, move, ply, side, 1, 0));
+}
+
+GameTagState game_tags;
+
+void StartReadGameTags() {
+  if (!game_tags.from_read_game) {
+    game_tags.kept = players;
+    game_tags.from_read_game = 1;
+  }
+  players = Players{};
+  snprintf(game.game_result_text, sizeof game.game_result_text, "*");
+}
+
+void EndReadGameTags() {
+  if (!game_tags.from_read_game) return;
+  players = game_tags.kept;
+  game_tags.from_read_game = 0;
+}
+
+void KeepTagForLaterGames(char (Players::*tag)[kTextSize]) {
+  if (game_tags.from_read_game) memcpy(game_tags.kept.*tag, players.*tag, kTextSize);
 }
 
 bool PgnLineUsedUp() {

@@ -464,3 +464,82 @@ TEST(LongEpdCommands, EnumerationTotalsPastTwoToTheThirtyFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> SetboardLines(const std::string& output) {
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(output)) {
+    size_t at = line.find("setboard ");
+    if (at != std::string::npos) lines.push_back(line.substr(at));
+  }
+  return lines;
+}
+
+std::string PeerOf(const std::string& dir, const std::string& arguments) {
+  std::string command = "cd " + dir + " && " + PgnExtractPath() + " " + arguments + " > peer.txt 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  return ReadFileText(dir + "/peer.txt");
+}
+
+// A position loaded from an EPD file into a game starts the game afresh,
+// as "setboard" does: the saved game has its FEN tag and only the moves
+// played since, pgn-extract takes it, and "read" brings back the position.
+TEST(EpdCommands, LoadedPositionsStartTheGameAsSetboardDoes) {
+  ASSERT_FALSE(PgnExtractPath().empty());
+  std::vector<std::string> wac = Lines(ReadFileText(TestData("epd/wac.epd")));
+  ASSERT_GE(wac.size(), 5u);
+  struct Case {
+    const char* name;
+    std::string commands;
+    std::string fen;  // the FEN tag expected
+  };
+  const Case cases[] = {
+      {"epdlrec", "epdlrec wac5.epd 3\n", "5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1"},
+      {"epdpfga", "epdpfga wac2.epd out.epd\n", "8/7p/5k2/5p2/p1p2P2/Pr1pPK2/1P1R3P/8 b - - 0 1"},
+  };
+  for (const Case& c : cases) {
+    std::string dir = MakeTemporaryDirectory();
+    WriteFileText(dir + "/wac5.epd", wac[0] + "\n" + wac[1] + "\n" + wac[2] + "\n" + wac[3] + "\n" + wac[4] + "\n");
+    WriteFileText(dir + "/wac2.epd", wac[0] + "\n" + wac[1] + "\n");
+    ProgramRun run = RunIn(dir, "book off\nsd 2\ngo\ngo\ngo\ngo\n" + c.commands + "go\ngo\nsavegame g.pgn\nsavepos\n");
+    EXPECT_FALSE(Contains(run.output, "EG fault")) << c.name << run.output;
+    std::string saved = ReadFileText(dir + "/g.pgn");
+    EXPECT_TRUE(Contains(saved, "[FEN \"" + c.fen + "\"]\n[SetUp \"1\"]\n")) << c.name << saved;
+    std::vector<std::string> positions = SetboardLines(run.output);
+    ASSERT_EQ(positions.size(), 1u) << c.name << run.output;
+    EXPECT_EQ(PeerOf(dir, "-s g.pgn -o peer.pgn"), "") << c.name << saved;
+    ProgramRun read = RunIn(dir, "read g.pgn\nsavepos\n");
+    EXPECT_FALSE(Contains(read.output, "illegal move.")) << c.name << read.output;
+    EXPECT_EQ(SetboardLines(read.output), positions) << c.name << read.output;
+  }
+}
+
+// Every other EPD command leaves the game in progress as it was.
+TEST(EpdCommands, OtherCommandsLeaveTheGameInProgress) {
+  std::string dir = MakeTemporaryDirectory();
+  std::vector<std::string> wac = Lines(ReadFileText(TestData("epd/wac.epd")));
+  WriteFileText(dir + "/in.epd", wac.at(0) + "\n" + wac.at(3) + "\n");
+  const char* commands[] = {"epdshow",      "epddsml",        "epddpgn",           "epdspgn s.pgn",
+                            "epdapgn a.pgn", "epddstr",       "epdstpv White A_B", "epdpfdn in.epd n.epd",
+                            "epdpfdr in.epd r.epd", "epdpfop pv in.epd o.epd", "epdenum 1 in.epd e.epd",
+                            "epdscor in.epd", "epdpflc in.epd", "epdbfix in.epd b.epd", "epdnoop"};
+  std::string script = "book off\nsd 2\ngo\ngo\ngo\nsavepos\nhistory\n";
+  for (const char* command : commands) script += std::string(command) + "\nsavepos\nhistory\n";
+  ProgramRun run = RunIn(dir, script);
+  std::vector<std::string> positions = SetboardLines(run.output);
+  ASSERT_EQ(positions.size(), std::size(commands) + 1) << run.output;
+  for (size_t i = 1; i < positions.size(); i++) EXPECT_EQ(positions[i], positions[0]) << commands[i - 1];
+  size_t first = run.output.find("    white       black\n");
+  // Three moves: black is to move, and the list ends with "  ...".
+  std::string history = run.output.substr(first, run.output.find("  ...\n", first) + 6 - first);
+  ASSERT_TRUE(Contains(history, "\n  2  ")) << history;
+  size_t histories = 0;
+  for (size_t at = first; at != std::string::npos; at = run.output.find("    white       black\n", at + 1)) {
+    EXPECT_EQ(run.output.compare(at, history.size(), history), 0) << run.output.substr(at, 200);
+    histories++;
+  }
+  EXPECT_EQ(histories, std::size(commands) + 1);
+}
+
+}  // namespace

@@ -182,8 +182,11 @@ TEST(EpdReferee, PlaysAShortGame) {
   EXPECT_TRUE(Contains(slave.run.output, "Duplex slave mode end\n"));
   EXPECT_FALSE(Contains(slave.run.output, "EG fault")) << slave.run.output;
   EXPECT_EQ(FindFile(slave.dir, "h", ".pml"), "");
-  // The engine's position is the referee's last one.
-  EXPECT_TRUE(Contains(slave.run.output, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -\n"))
+  // The game in progress before slave mode comes back: the referee's
+  // positions are not the program's game.
+  EXPECT_FALSE(Contains(slave.run.output, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -\n"))
+      << slave.run.output;
+  EXPECT_TRUE(Contains(slave.run.output, "Duplex slave mode end\nWhite(1): rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"))
       << slave.run.output;
 }
 

@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "run_program.h"
+#include "unit/test_files.h"
 
 namespace {
 
@@ -144,6 +147,72 @@ TEST(GameFiles, LogOnPassesOverLinks) {
   EXPECT_FALSE(Exists(victim)) << run.output;
   EXPECT_EQ(ReadFileText(Numbered(dir, "game", 4)).substr(0, 10), "       e4\n") << run.output;
   EXPECT_TRUE(Exists(Numbered(dir, "log", 4)));
+}
+
+}  // namespace
+
+namespace {
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  return count;
+}
+
+// The PGN texts "savegame" printed, each from its first tag to its result.
+std::vector<std::string> PrintedGames(const std::string& output) {
+  std::vector<std::string> games;
+  for (size_t at = output.find("[Event "); at != std::string::npos; at = output.find("[Event ", at + 1)) {
+    size_t end = output.find("PGN save complete.", at);
+    games.push_back(output.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return games;
+}
+
+std::string Movetext(const std::string& game) {
+  size_t at = game.find("\n\n");
+  return at == std::string::npos ? "" : game.substr(at + 2);
+}
+
+// A game file that can no longer be written (the log directory on a full
+// disk) is reported once; the game itself is kept whole: "history",
+// "savegame" and "undo" see every move.
+TEST(GameFiles, FullDiskCostsTheGameFileNotTheGame) {
+  const std::string script =
+      "xboard\nforce\ne4\ne5\nNf3\nNc6\nhistory\nsavegame\nundo\nundo\nundo\nsavegame\nsavepos\nquit\n";
+  ProgramRun plain = RunZabrel(script);
+  ASSERT_EQ(PrintedGames(plain.output).size(), 2u) << plain.output;
+  EXPECT_EQ(Movetext(PrintedGames(plain.output)[0]), "1. e4 e5 2. Nf3 Nc6 *\n");
+  EXPECT_EQ(Movetext(PrintedGames(plain.output)[1]), "1. e4 *\n");
+  for (long long limit : {1LL, 25LL}) {
+    std::string dir = MakeTemporaryDirectory();
+    ProgramOptions options;
+    options.working_directory = dir;
+    options.file_size_limit = limit;
+    ProgramRun full = RunZabrel(script, options);
+    EXPECT_EQ(full.exit_status, 0) << full.output;
+    EXPECT_EQ(Occurrences(full.output, "ERROR.  unable to write game file " + dir + "/game.001 (File too large)"), 1u)
+        << limit << full.output;
+    std::vector<std::string> games = PrintedGames(full.output);
+    ASSERT_EQ(games.size(), 2u) << limit << full.output;
+    EXPECT_EQ(Movetext(games[0]), Movetext(PrintedGames(plain.output)[0])) << limit;
+    EXPECT_EQ(Movetext(games[1]), Movetext(PrintedGames(plain.output)[1])) << limit;
+    EXPECT_NE(full.output.find("  1  e4          e5        \n  2  Nf3         Nc6       \n"), std::string::npos)
+        << limit << full.output;
+    size_t position = full.output.find("setboard ");
+    ASSERT_NE(position, std::string::npos) << full.output;
+    EXPECT_EQ(full.output.substr(position, full.output.find('\n', position) - position),
+              "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+    EXPECT_LE(ReadFileText(dir + "/game.001").size(), size_t(limit));
+    // The game printed reads as a game.
+    if (!PgnExtractPath().empty()) {
+      WriteFileText(dir + "/printed.pgn", games[0]);
+      std::string command = PgnExtractPath() + " -s " + dir + "/printed.pgn -o " + dir + "/peer.pgn > " + dir +
+                            "/peer.txt 2>&1";
+      EXPECT_EQ(std::system(command.c_str()), 0);
+      EXPECT_EQ(ReadFileText(dir + "/peer.txt"), "") << games[0];
+    }
+  }
 }
 
 }  // namespace

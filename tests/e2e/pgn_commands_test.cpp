@@ -351,3 +351,229 @@ TEST_F(PgnCommands, LoadSetsUpTheTitledPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// What pgn-extract says of a saved file: nothing for a clean game.
+std::string PeerComplaints(const std::string& path) {
+  return RunPgnExtract("-s " + path + " -o " + path + ".peer").output;
+}
+
+std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  if (at == std::string::npos) return "";
+  size_t end = text.find(to, at + from.size());
+  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The game in progress (its record and position) comes through the
+// building of a book as it went in: the moves played after it continue
+// the same game, and the saved game is legal and reads back.
+TEST_F(PgnCommands, BookBuildingKeepsTheGameInProgress) {
+  for (const char* word : {"book", "books"}) {
+    ProgramRun run = Run("book off\nsd 2\ngo\ngo\ngo\ngo\nhistory\nsavepos\n" + std::string(word) + " create " +
+                         DataPath("worldchamp1886.pgn") + " 10\nbook off\nhistory\nsavepos\ngo\ngo\n"
+                         "savegame kept.pgn\nhistory\nsavepos\n");
+    EXPECT_NE(run.output.find("book contains"), std::string::npos) << word << run.output;
+    std::vector<std::string> positions = SavedPositions(run.output);
+    ASSERT_EQ(positions.size(), 3u) << word << run.output;
+    EXPECT_EQ(positions[0], positions[1]) << word;
+    std::vector<std::string> before = HistoryMoves(Between(run.output, "    white", "setboard"));
+    std::vector<std::string> after = HistoryMoves(run.output);
+    ASSERT_EQ(before.size(), 4u) << word << run.output;
+    ASSERT_EQ(after.size(), 6u) << word << run.output;
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << word << run.output;
+    EXPECT_EQ(PeerComplaints(In("kept.pgn")), "") << word << ReadFileText(In("kept.pgn"));
+    EXPECT_EQ(FirstThreeFields(PeerFinalPositions(In("kept.pgn")).at(0)), FirstThreeFields(positions[2])) << word;
+    ProgramRun read = Run("read kept.pgn\nhistory\nsavepos\n");
+    EXPECT_EQ(HistoryMoves(read.output), after) << word << read.output;
+    EXPECT_EQ(SavedPositions(read.output), std::vector<std::string>{positions[2]}) << word << read.output;
+  }
+}
+
+// A side that passes is no move of PGN: the game is written from the
+// position after the last pass, the moves before it in a comment, and it
+// reads back (in pgn-extract and in "read") to the position on the board.
+// The game file keeps its "pass" records.
+TEST_F(PgnCommands, SavegameOfAGameWithPassesReadsBack) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* fen;  // the FEN tag's side to move and move number
+  };
+  const Case cases[] = {
+      {"go, white, go", "book off\nsd 1\ngo\nwhite\ngo\n", " w KQkq - 1 2\"]"},
+      {"two passes", "book off\nsd 1\ne4\nblack\ngo\nblack\ngo\n", " b "},
+      {"set-up with black to move, then a pass", "setboard 4k3/8/8/8/8/8/4P3/4K3 b - -\nsd 1\nKd7\nwhite\ngo\n",
+       " w - - "},
+  };
+  for (const Case& c : cases) {
+    options.working_directory = MakeTemporaryDirectory();
+    ProgramRun played = Run(std::string(c.script) + "savegame passes.pgn\nsavepos\n");
+    EXPECT_NE(played.output.find("PGN save complete.\n"), std::string::npos) << c.name << played.output;
+    EXPECT_NE(ReadFileText(In("game.001")).find("     pass\n"), std::string::npos) << c.name;
+    std::string saved = ReadFileText(In("passes.pgn"));
+    EXPECT_NE(saved.find("[SetUp \"1\"]\n"), std::string::npos) << c.name << saved;
+    EXPECT_NE(Between(saved, "[FEN \"", "\n").find(c.fen), std::string::npos) << c.name << saved;
+    size_t comment_end = saved.find('}');
+    ASSERT_NE(comment_end, std::string::npos) << c.name << saved;
+    EXPECT_NE(saved.find("{earlier moves: 1. "), std::string::npos) << c.name << saved;
+    EXPECT_EQ(saved.find("pass", comment_end), std::string::npos) << c.name << saved;
+    EXPECT_EQ(PeerComplaints(In("passes.pgn")), "") << c.name << saved;
+    std::vector<std::string> positions = SavedPositions(played.output);
+    ASSERT_EQ(positions.size(), 1u) << c.name << played.output;
+    EXPECT_EQ(FirstThreeFields(PeerFinalPositions(In("passes.pgn")).at(0)), FirstThreeFields(positions[0]))
+        << c.name << saved;
+    ProgramRun read = Run("read passes.pgn\nsavepos\n");
+    EXPECT_EQ(read.output.find("illegal move."), std::string::npos) << c.name << read.output;
+    EXPECT_EQ(SavedPositions(read.output), positions) << c.name << read.output;
+  }
+}
+
+// Tags read from a file belong to that game: the next game read starts
+// from the default tags and a new game gives back the tags set by "pgn"
+// (before or after the read); "annotate" shows each game its own tags.
+TEST_F(PgnCommands, TagsOfAReadGameBelongToThatGame) {
+  const std::string tata = SplitGames(ReadFileText(DataPath("tatasteel2022.pgn")))[0];
+  WriteFileText(In("tata.pgn"), tata);
+  WriteFileText(In("plain.pgn"), "[Event \"Plain\"]\n\n1. e4 e5 *\n");
+  WriteFileText(In("bare.pgn"), "1. d4 d5 *\n");
+  ProgramRun run = Run("pgn Black Me Myself\nread tata.pgn\ntags\nread plain.pgn\ntags\nread tata.pgn\n"
+                       "read bare.pgn\ntags\nread tata.pgn\npgn Event Club\nnew\ntags\n");
+  std::vector<std::string> blocks;
+  for (size_t at = run.output.find("[Event "); at != std::string::npos; at = run.output.find("[Event ", at + 1))
+    blocks.push_back(run.output.substr(at, run.output.find("[BlackElo", at) - at));
+  ASSERT_EQ(blocks.size(), 4u) << run.output;
+  EXPECT_NE(blocks[0].find("[White \"Esipenko, Andrey\"]"), std::string::npos) << blocks[0];
+  const std::string defaults = "[Site \"?\"]\n";
+  for (size_t i = 1; i < 4; i++) {
+    for (const char* old : {"Esipenko", "Carlsen", "Wijk aan Zee", "2714", "2865", "Tata"})
+      EXPECT_EQ(blocks[i].find(old), std::string::npos) << i << " " << old << "\n" << blocks[i];
+    EXPECT_NE(blocks[i].find(defaults), std::string::npos) << blocks[i];
+  }
+  EXPECT_NE(blocks[1].find("[Event \"Plain\"]\n"), std::string::npos) << blocks[1];
+  EXPECT_NE(blocks[1].find("[White \"unknown\"]\n[Black \"Zabrel 23.4 ZV\"]\n"), std::string::npos) << blocks[1];
+  EXPECT_NE(blocks[2].find("[Event \"?\"]\n"), std::string::npos) << blocks[2];
+  // After "new": what "pgn" set, before the reads and after the last one.
+  EXPECT_NE(blocks[3].find("[Event \"Club\"]\n"), std::string::npos) << blocks[3];
+  EXPECT_NE(blocks[3].find("[White \"unknown\"]\n[Black \"Me Myself\"]\n"), std::string::npos) << blocks[3];
+
+  // Annotation of two games: the second shows its own tags only.
+  WriteFileText(In("two.pgn"), tata.substr(0, tata.find("\n\n") + 2) + "1. d4 Nf6 *\n\n" +
+                                   "[Event \"Second\"]\n[White \"W\"]\n[Black \"B\"]\n\n1. e4 e5 *\n");
+  run = Run("annotate two.pgn w 1 0.5 0.01\ntags\n");
+  std::string annotated = ReadFileText(In("two.pgn.can"));
+  size_t second = annotated.find("[Event \"Second\"]");
+  ASSERT_NE(second, std::string::npos) << annotated;
+  EXPECT_NE(annotated.find("[Site \"Wijk aan Zee NED\"]"), std::string::npos) << annotated;
+  for (const char* old : {"Wijk aan Zee", "2022.01.15", "1.1", "2714", "2865", "1/2-1/2"})
+    EXPECT_EQ(annotated.find(old, second), std::string::npos) << old << "\n" << annotated;
+  EXPECT_NE(annotated.find("[Date \"????.??.??\"]", second), std::string::npos) << annotated;
+  // The tags in progress come back afterwards.
+  EXPECT_NE(run.output.find("[Event \"?\"]\n[Site \"?\"]\n"), std::string::npos) << run.output;
+}
+
+// "e.p." after an en-passant capture, as older files write it, alone or
+// glued to the move: "read" and "book create" take the game as pgn-extract
+// does with the suffix removed.
+TEST_F(PgnCommands, EnPassantSuffixIsIgnored) {
+  struct Case {
+    const char* file;
+    size_t game;
+    const char* move;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"london1851.pgn", 25, " exd3 ", " exd3 e.p. "},
+      {"london1851.pgn", 59, ".exd6 ", ".exd6e.p. "},
+      {"capablanca.pgn", 341, ".cxd6+ ", ".cxd6e.p.+ "},
+      {"tatasteel2022.pgn", 3, " exf6\n", " exf6 e.p.\n"},
+  };
+  for (const Case& c : cases) {
+    std::string game = SplitGames(ReadFileText(DataPath(c.file))).at(c.game);
+    WriteFileText(In("plain.pgn"), game);
+    size_t at = game.find(c.move);
+    ASSERT_NE(at, std::string::npos) << c.move;
+    ASSERT_EQ(game.find(c.move, at + 1), std::string::npos) << c.move;
+    game.replace(at, strlen(c.move), c.written);
+    WriteFileText(In("ep.pgn"), game);
+    const std::string expected = FirstThreeFields(PeerFinalPositions(In("plain.pgn")).at(0));
+    ProgramRun run = Run("read ep.pgn\nsavepos\nbook create plain.pgn 400\nbook create ep.pgn 400\n");
+    EXPECT_EQ(run.output.find("illegal"), std::string::npos) << c.written << run.output;
+    std::vector<std::string> positions = SavedPositions(run.output);
+    ASSERT_EQ(positions.size(), 1u) << run.output;
+    EXPECT_EQ(FirstThreeFields(positions[0]), expected) << c.written;
+    size_t first = run.output.find("parsed ");
+    size_t second = run.output.find("parsed ", first + 1);
+    ASSERT_NE(second, std::string::npos) << run.output;
+    const std::string plain_count = run.output.substr(first, run.output.find('\n', first) - first);
+    EXPECT_EQ(run.output.substr(second, plain_count.size()), plain_count) << c.written << run.output;
+    EXPECT_EQ(run.output.find("found 1 errors"), std::string::npos) << c.written << run.output;
+  }
+}
+
+// A game whose FEN tag cannot be set up is refused with a message that
+// names the tag: "read" loads nothing and keeps the game in progress,
+// "annotate" and "book create" skip it and go on with the next game.
+TEST_F(PgnCommands, GameWithAnUnreadableFenTagIsRefused) {
+  const std::string legal = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+  const std::string bad_fens[] = {"xxxx", legal + " " + std::string(5000, 'x'), legal + std::string(120, ' ') + "x",
+                                  "8/8/8/8/8/8/8/8 w - - 0 1"};
+  const std::string one = "[Event \"One\"]\n\n1. e4 e5 2. Nf3 *\n\n";
+  const std::string three = "[Event \"Three\"]\n[FEN \"" + legal + "\"]\n[SetUp \"1\"]\n\n1. Kd2 Kd7 *\n";
+  for (const std::string& fen : bad_fens) {
+    const std::string two = "[Event \"Two\"]\n[FEN \"" + fen + "\"]\n[SetUp \"1\"]\n\n1. d4 d5 2. c4 *\n\n";
+    WriteFileText(In("bad.pgn"), two);
+    WriteFileText(In("three.pgn"), one + two + three);
+    WriteFileText(In("good.pgn"), one + three);
+    ProgramRun run = Run("book off\nsd 1\ne4\nsavepos\nhistory\nread bad.pgn\nsavepos\nhistory\n"
+                         "book create three.pgn 30\nbook create good.pgn 30\nannotate three.pgn w 1 0.5 0.01\n");
+    const std::string shown = fen.substr(0, 20);
+    EXPECT_NE(run.output.find("ERROR.  FEN tag at line 2 cannot be set up (\"" + shown), std::string::npos)
+        << shown << run.output;
+    std::vector<std::string> positions = SavedPositions(run.output);
+    ASSERT_EQ(positions.size(), 2u) << run.output;
+    EXPECT_EQ(positions[0], positions[1]) << shown;
+    std::string before = Between(run.output, "    white", "ERROR.");
+    EXPECT_EQ(HistoryMoves(before), HistoryMoves(run.output)) << shown;
+    EXPECT_EQ(HistoryMoves(run.output).size(), 2u) << shown;
+    EXPECT_EQ(run.output.find("illegal move"), std::string::npos) << shown << run.output;
+    // The book of the three games is that of the two good ones.
+    size_t first = run.output.find("parsed ");
+    size_t second = run.output.find("parsed ", first + 1);
+    ASSERT_NE(second, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(first, 26), "parsed 5 moves (2 games).\n") << shown;
+    EXPECT_EQ(run.output.substr(second, 26), "parsed 5 moves (2 games).\n") << shown;
+    size_t clean = run.output.find("found 0 errors during parsing.\n");
+    ASSERT_NE(clean, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("found 0 errors during parsing.\n", clean + 1), std::string::npos) << run.output;
+    std::string annotated = ReadFileText(In("three.pgn.can"));
+    EXPECT_NE(annotated.find("[Event \"One\"]"), std::string::npos) << annotated;
+    EXPECT_NE(annotated.find("[Event \"Three\"]"), std::string::npos) << annotated;
+    EXPECT_EQ(annotated.find("[Event \"Two\"]"), std::string::npos) << annotated;
+    EXPECT_NE(annotated.find("  1.     Kd2"), std::string::npos) << annotated;
+  }
+}
+
+// On a full disk a save says so and never that it is complete; with room
+// the same commands write files that read back.
+TEST_F(PgnCommands, SavesOnAFullDiskFailAndSaySo) {
+  options.file_size_limit = 64;
+  ProgramRun run = Run("sd 1\ne4\nsavegame full.pgn\nsavepos full.txt\n");
+  EXPECT_NE(run.output.find("ERROR.  writing full.pgn failed (File too large).\n"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("ERROR.  writing full.txt failed (File too large).\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("PGN save complete."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("FEN save complete."), std::string::npos) << run.output;
+  options.file_size_limit = 1 << 20;
+  run = Run("sd 1\ne4\nsavegame room.pgn\nsavepos room.txt\n");
+  EXPECT_NE(run.output.find("PGN save complete.\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("FEN save complete.\n"), std::string::npos) << run.output;
+  EXPECT_EQ(PeerComplaints(In("room.pgn")), "");
+  EXPECT_EQ(ReadFileText(In("room.txt")).substr(0, 9), "setboard ");
+  ProgramRun read = Run("read room.pgn\nhistory\n");
+  EXPECT_EQ(HistoryMoves(read.output).size(), 2u) << read.output;
+}
+
+}  // namespace

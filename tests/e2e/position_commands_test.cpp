@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -136,6 +137,80 @@ TEST(LongPerftCommand, KiwipeteToDepthFive) {
       "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -\nperft 5\nquit\n", options);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.output.find(TotalLine(193690690)), std::string::npos) << run.output;
+}
+
+}  // namespace
+
+namespace {
+
+// The placements of the boards that "display" drew, as FEN placements.
+std::vector<std::string> DisplayedPlacements(const std::string& output) {
+  static const std::string kCells[] = {"<K>", "<Q>", "<R>", "<B>", "<N>", "<P>", "-P-", "-N-", "-B-", "-R-", "-Q-", "-K-"};
+  static const char kLetters[] = "kqrbnpPNBRQK";
+  std::vector<std::string> boards;
+  std::istringstream in(output);
+  std::string placement;
+  int ranks = 0;
+  for (std::string line; std::getline(in, line);) {
+    char expected[32];
+    snprintf(expected, sizeof expected, "   %2d  |", 8 - ranks);
+    size_t at = line.find(expected);
+    if (at == std::string::npos) continue;
+    std::string rank;
+    int empty = 0;
+    for (int file = 0; file < 8; file++) {
+      std::string cell = line.substr(at + strlen(expected) + size_t(file) * 4, 3);
+      const std::string* found = std::find(std::begin(kCells), std::end(kCells), cell);
+      if (found == std::end(kCells)) {
+        empty++;
+        continue;
+      }
+      if (empty) rank += char('0' + empty);
+      empty = 0;
+      rank += kLetters[found - std::begin(kCells)];
+    }
+    if (empty) rank += char('0' + empty);
+    placement += (ranks ? "/" : "") + rank;
+    if (++ranks == 8) {
+      boards.push_back(placement);
+      placement.clear();
+      ranks = 0;
+    }
+  }
+  return boards;
+}
+
+// "display" shows the position now on the board, after every command that
+// sets one up or changes it.
+TEST(DisplayCommand, ShowsThePositionNowOnTheBoard) {
+  struct Case {
+    const char* name;
+    const char* commands;
+  };
+  const Case cases[] = {
+      {"setboard", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - -\n"},
+      {"FEN line", "8/8/3k4/8/8/3K4/8/7R b - -\n"},
+      {"read", "read short.pgn\n"},
+      {"flip", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - -\nflip\n"},
+      {"flop", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - -\nflop\n"},
+      {"undo", "xboard\nforce\ne4\ne5\nundo\n"},
+      {"epdlrec", "epdlrec one.epd 1\n"},
+  };
+  for (const Case& c : cases) {
+    std::string dir = MakeTemporaryDirectory();
+    WriteFileText(dir + "/short.pgn", "1. e4 e5 2. Nf3 *\n");
+    WriteFileText(dir + "/one.epd", "6k1/5ppp/8/8/8/8/8/R3K3 w - - bm Ra8#;\n");
+    ProgramOptions options;
+    options.working_directory = dir;
+    ProgramRun run = RunZabrel(std::string(c.commands) + "display\nsavepos\nquit\n", options);
+    std::vector<std::string> boards = DisplayedPlacements(run.output);
+    ASSERT_EQ(boards.size(), 1u) << c.name << run.output;
+    size_t at = run.output.find("setboard ", run.output.rfind("|"));
+    ASSERT_NE(at, std::string::npos) << c.name << run.output;
+    std::string saved = run.output.substr(at + 9, run.output.find(' ', at + 9) - at - 9);
+    EXPECT_EQ(boards[0], saved) << c.name << run.output;
+    EXPECT_NE(boards[0], "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR") << c.name;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,14 +37,25 @@ ProgramRun RunZabrel(const std::string& standard_input, const ProgramOptions& op
   std::string output_path = dir + "/.stdout";
   WriteFileText(input_path, standard_input);
 
+  // Under a file-size limit the output file would be cut too: the output
+  // comes through a pipe that the wait loop drains.
+  const bool limited = options.file_size_limit > 0;
+  int output_pipe[2] = {-1, -1};
+  if (limited && pipe(output_pipe) != 0) return run;
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     int in = open(input_path.c_str(), O_RDONLY);
-    int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = limited ? output_pipe[1] : open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
+    if (limited) {
+      close(output_pipe[0]);
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {rlim_t(options.file_size_limit), rlim_t(options.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     setenv("HOME", dir.c_str(), 1);
     setenv("ZABREL_LOG_PATH", dir.c_str(), 0);
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
@@ -54,9 +66,20 @@ ProgramRun RunZabrel(const std::string& standard_input, const ProgramOptions& op
     execv(ZABREL_BINARY, argv.data());
     _exit(127);
   }
+  std::string piped;
+  auto drain = [&] {
+    char buffer[4096];
+    ssize_t got;
+    while (limited && (got = read(output_pipe[0], buffer, sizeof buffer)) > 0) piped.append(buffer, size_t(got));
+  };
+  if (limited) {
+    close(output_pipe[1]);
+    fcntl(output_pipe[0], F_SETFL, O_NONBLOCK);
+  }
   int status = 0;
   time_t deadline = time(nullptr) + options.timeout_seconds;
   while (waitpid(pid, &status, WNOHANG) == 0) {
+    drain();
     if (time(nullptr) > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
@@ -66,7 +89,9 @@ ProgramRun RunZabrel(const std::string& standard_input, const ProgramOptions& op
     usleep(2000);
   }
   if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
-  run.output = ReadFileText(output_path);
+  drain();
+  if (limited) close(output_pipe[0]);
+  run.output = limited ? piped : ReadFileText(output_path);
   return run;
 }
 
