@@ -2,6 +2,7 @@
 // tables, so that two runs of one build count the same nodes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -33,6 +34,26 @@ BenchFigures RunBench(const std::string& command) {
   figures.nodes_per_second = std::stoll(match[2]);
   figures.seconds = std::stod(match[3]);
   return figures;
+}
+
+// The node count the repository records for the one-thread bench: the
+// search's signature. A change to the search changes it in the same commit.
+long long RecordedBenchNodes() {
+  std::ifstream in(ZABREL_BENCH_NODES);
+  long long nodes = -1;
+  in >> nodes;
+  return nodes;
+}
+
+// The bench of the default suite: one thread, default tables, the three
+// summary lines, and exactly the recorded node count.
+TEST(Bench, CountsTheRecordedNodes) {
+  const long long recorded = RecordedBenchNodes();
+  ASSERT_GT(recorded, 0) << "no node count in " << ZABREL_BENCH_NODES;
+  const BenchFigures figures = RunBench("mt 1\nbench");
+  EXPECT_EQ(figures.nodes, recorded);
+  EXPECT_GT(figures.nodes_per_second, 0);
+  EXPECT_GE(figures.seconds, 0);
 }
 
 // Two full benchmark runs count the same nodes; the speed is the node count
