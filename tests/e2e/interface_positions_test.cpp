@@ -226,4 +226,59 @@ TEST(InterfacePositions, APassLeavingAKingInCheckIsRefusedAtTheConsole) {
   }
 }
 
+// Under xboard the refused pass answers "Error (...)" with the command,
+// and "go" then plays a legal move for the side in check; a pass out of
+// check works as before.
+TEST(InterfacePositions, XboardPassLeavingAKingInCheckIsRefused) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    std::vector<std::string> moves;  // sent in force mode, and their SAN
+    std::vector<std::string> san;
+    const char* pass;
+    const char* refusal;  // the reply, or "" for a pass that is made
+    const char* fen_after;  // the position "go" plays from
+  };
+  const Case cases[] = {
+      {"black in check after a capture", "r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1", {"d4e3", "a1a8"},
+       {"dxe3", "Rxa8+"}, "white", "Error (black is in check): white", "R3k2r/8/8/8/8/4p3/8/4K2R b Kk - 0 2"},
+      {"white in check from the set-up", "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", {}, {}, "black",
+       "Error (white is in check): black", "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1"},
+      {"a pass by black", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {"e2e4"}, {"e4"}, "white", "",
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1"},
+  };
+  for (const Case& c : cases) {
+    XboardSession session;
+    Handshake(session);
+    for (const std::string& line : {std::string("new"), std::string("force"), std::string("sd 2"),
+                                    std::string("setboard ") + c.fen})
+      session.Send(line);
+    for (const std::string& move : c.moves) session.Send(move);
+    size_t mark = session.Mark();
+    session.Send(c.pass);
+    session.Send("ping 1");
+    ASSERT_NE(session.Await("^pong 1$"), "") << c.name << "\n" << session.Transcript();
+    std::vector<std::string> replies = session.LinesSince(mark);
+    if (c.refusal[0]) {
+      EXPECT_TRUE(AnyLineContains(replies, c.refusal)) << c.name << "\n" << session.Transcript();
+    } else {
+      EXPECT_FALSE(AnyLineContains(replies, "Error")) << c.name << "\n" << session.Transcript();
+    }
+    mark = session.Mark();
+    session.Send("go");
+    std::string move = session.Await("^move ", 30000);
+    ASSERT_NE(move, "") << c.name << "\n" << session.Transcript();
+    EXPECT_FALSE(AnyLineContains(session.LinesSince(mark), "ERROR")) << c.name << "\n" << session.Transcript();
+    EXPECT_EQ(ReplayFaults({move.substr(5)}, c.fen_after), "") << c.name << "\n" << session.Transcript();
+    // The moves before the pass are still the game's: they replay with the
+    // program's move after them.
+    if (c.refusal[0]) {
+      std::vector<std::string> game = c.san;
+      game.push_back(move.substr(5));
+      EXPECT_EQ(ReplayFaults(game, c.fen), "") << c.name << "\n" << session.Transcript();
+    }
+    EXPECT_EQ(session.Quit(), 0) << c.name << "\n" << session.Transcript();
+  }
+}
+
 }  // namespace
