@@ -141,9 +141,23 @@ void RunLine(SearchBlock* block, const char* format, int number) {
 
 bool NamedZabrel(const char* name) { return strncmp(name, "Zabrel", 6) == 0; }
 
+// Whether the side to move is in check and so may not give up its turn (the
+// other side would move with a king in check); a refusal says why.
+bool PassLeavesKingInCheck(const SearchBlock* block) {
+  const BoardPosition& position = block->position;
+  if (!SquareUnderFire(&position, position.king_square[game.wtm], Flip(game.wtm))) return false;
+  const char* checked = game.wtm ? "white" : "black";
+  if (settings.xboard_mode)
+    LevelPrint(kPrintAlways, "Error (%s is in check): %s\n", checked, input.tokens[0]);
+  else
+    LevelPrint(kPrintAlways, "refused: %s is in check and cannot pass its turn.\n", checked);
+  return true;
+}
+
 // White to move (`side` 1) or black to move, the program answering for the
-// other side.
-int SetSideToMove(int side) {
+// other side. A pass that would leave a king in check changes nothing.
+int SetSideToMove(const SearchBlock* block, int side) {
+  if (game.wtm != side && PassLeavesKingInCheck(block)) return kCommandDone;
   game.ponder_move = 0;
   ForgetKeptLine();
   if (game.wtm != side) SwitchSideWithPass();
@@ -308,9 +322,9 @@ int CommandGo(SearchBlock*) {
   return kCommandSearch;
 }
 
-int CommandWhite(SearchBlock*) { return SetSideToMove(kWhite); }
+int CommandWhite(SearchBlock* block) { return SetSideToMove(block, kWhite); }
 
-int CommandBlack(SearchBlock*) { return SetSideToMove(kBlack); }
+int CommandBlack(SearchBlock* block) { return SetSideToMove(block, kBlack); }
 
 // "undo": one half-move back.
 int CommandUndo(SearchBlock* block) {
