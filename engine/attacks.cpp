@@ -24,10 +24,12 @@ constexpr int bishop_mobility_offset = 10;
 constexpr Bitboard mobility_file_pairs[4] = {0x8181818181818181ull, 0x4242424242424242ull, 0x2424242424242424ull,
                                              0x1818181818181818ull};
 constexpr int rook_mobility_weights[4] = {1, 2, 3, 4};
+// clang-format off
 constexpr int16_t rook_mobility_values[48] = {-27, -23, -21, -19, -15, -10, -9, -8, -7, -6, -5, -4,
                                               -3,  -2,  -1,  0,   1,   2,   3,  4,  5,  6,  7,  8,
                                               9,   10,  11,  12,  13,  14,  15, 16, 17, 18, 19, 20,
                                               21,  22,  23,  24,  25,  26,  27, 28, 29, 30, 31, 32};
+// clang-format on
 
 struct Step {
   int file_step, rank_step;
@@ -142,6 +144,7 @@ int32_t bishop_mobility_ring_weights[4] = {1, 2, 3, 4};
 // Multipliers found by a search over sparse random words; with indexes as
 // wide as the masks, occupancies that share an index share the attack set
 // (checked again as the tables are built).
+// clang-format off
 const Bitboard bishop_magics[65] = {
     0x0002020202020200ull, 0x2021041400404100ull, 0x2214810212001004ull, 0x10020a0e04039002ull,
     0x020c052000520044ull, 0x0a010c2024010515ull, 0x4002010402421105ull, 0x0820108888084000ull,
@@ -160,7 +163,9 @@ const Bitboard bishop_magics[65] = {
     0x0000240100882000ull, 0x0000408084104208ull, 0x00c0040021180800ull, 0x0810000001058820ull,
     0x28000c1840050100ull, 0x6040202008414841ull, 0x01102004d0020841ull, 0x08041862081a0010ull,
     0};
+// clang-format on
 
+// clang-format off
 const Bitboard rook_magics[65] = {
     0x0080001020400080ull, 0x0440001000402000ull, 0x6880100408200080ull, 0x0d000449100100a0ull,
     0x8200080420020010ull, 0x02000804037a0030ull, 0x0480008002000100ull, 0x80800c8001482300ull,
@@ -179,6 +184,7 @@ const Bitboard rook_magics[65] = {
     0x2001008000204413ull, 0x0104400119006081ull, 0x0040800a00104022ull, 0x0041001000200409ull,
     0x8021001410080023ull, 0x090100422c000813ull, 0x0000211008009204ull, 0x4000092c84050046ull,
     0};
+// clang-format on
 
 void BuildSliderAttackTables() {
   BuildOnePiece({"bishop", kDiagonalSteps, bishop_masks, bishop_magics, bishop_shifts, bishop_attack_index,

@@ -166,10 +166,12 @@ int ParseFen(SearchBlock* block, int field_count, const char* const fields[], in
   if (field_count > 2 && fields[2] && fields[2][0] && strcmp(fields[2], "-") != 0) {
     for (const char* c = fields[2]; *c; c++) {
       switch (*c) {
+        // clang-format off
         case 'K': rights[1] |= 1; break;
         case 'Q': rights[1] |= 2; break;
         case 'k': rights[0] |= 1; break;
         case 'q': rights[0] |= 2; break;
+        // clang-format on
         default:
           if (fields[2][0] != '-') {
             printf("castling status is bad.\n");

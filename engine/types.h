@@ -30,6 +30,7 @@ enum Side : int { kBlack = 0, kWhite = 1 };
 enum PieceKind : int { kNone = 0, kPawn = 1, kKnight = 2, kBishop = 3, kRook = 4, kQueen = 5, kKing = 6 };
 
 // Squares by name, a1 = 0 .. h8 = 63.
+// clang-format off
 enum Square : int {
   A1, B1, C1, D1, E1, F1, G1, H1,
   A2, B2, C2, D2, E2, F2, G2, H2,
@@ -40,6 +41,7 @@ enum Square : int {
   A7, B7, C7, D7, E7, F7, G7, H7,
   A8, B8, C8, D8, E8, F8, G8, H8
 };
+// clang-format on
 
 constexpr int FileOf(int square) { return square & 7; }
 constexpr int RankOf(int square) { return square >> 3; }

@@ -11,6 +11,7 @@ using Board = int32_t[64];
 
 // ----- Tunable defaults -------------------------------------------------
 
+// clang-format off
 constexpr Board kPawnBoard = {
     0,  0,  0,  0,   0,   0,  0,  0,
     66, 66, 66, 66,  66,  66, 66, 66,
@@ -82,6 +83,7 @@ constexpr Board kKingKingsideBoard = {
     -60, -40, -20, 20,  20,  20,  20,  20,
     -60, -40, -20, 0,   0,   0,   0,   0,
     -60, -40, -20, -20, -20, -20, -20, -20};
+// clang-format on
 
 // Passed pawn values by white's rank (listed; no term reads them).
 constexpr int32_t kPassedPawnRankMg[8] = {0, 0, 0, 20, 80, 120, 200, 0};
@@ -89,6 +91,7 @@ constexpr int32_t kPassedPawnRankEg[8] = {0, 2, 2, 24, 95, 145, 234, 0};
 
 // ----- Fixed tables ----------------------------------------------------
 
+// clang-format off
 constexpr Board kBishopOutpostBoard = {
     0,  0, 0, 0, 0, 0, 0, 0,
     -1, 0, 0, 0, 0, 0, 0, -1,
@@ -98,6 +101,7 @@ constexpr Board kBishopOutpostBoard = {
     0,  0, 1, 1, 1, 1, 0, 0,
     0,  0, 0, 0, 0, 0, 0, 0,
     0,  0, 0, 0, 0, 0, 0, 0};
+// clang-format on
 
 // By white's rank (rank 1 first); black's rows are these reversed.
 constexpr int32_t kCandidateBonusMg[8] = {0, 4, 4, 8, 16, 36, 0, 0};
@@ -106,6 +110,7 @@ constexpr int32_t kCandidateBonusEg[8] = {0, 9, 9, 16, 32, 48, 0, 0};
 constexpr int32_t kStormByRank[8] = {0, 0, 3, 2, 1, 0, 0, 0};
 
 // Written in square order (rank 1 first): the losing king's square.
+// clang-format off
 constexpr Board kMateEdge = {
     200, 180, 160, 140, 140, 160, 180, 200,
     180, 160, 140, 120, 120, 140, 160, 180,
@@ -126,6 +131,7 @@ constexpr Board kBnMateDark = {
     50, 40, 30, 40, 50, 60, 70, 80,
     40, 30, 40, 50, 60, 70, 80, 90,
     30, 40, 50, 60, 70, 80, 90, 99};
+// clang-format on
 
 // ----- Generation of the mirrored forms --------------------------------
 

@@ -107,6 +107,7 @@ void WriteEscaped(FILE* out, const char* text, int format) {
   for (const char* c = text; *c; c++) {
     const char* replacement = nullptr;
     if (format == kAnnotateHtml) {
+      // clang-format off
       switch (*c) {
         case '&': replacement = "&amp;"; break;
         case '<': replacement = "&lt;"; break;
@@ -114,7 +115,9 @@ void WriteEscaped(FILE* out, const char* text, int format) {
         case '"': replacement = "&quot;"; break;
         default: break;
       }
+      // clang-format on
     } else if (format == kAnnotateLatex) {
+      // clang-format off
       switch (*c) {
         case '\\': replacement = "\\textbackslash{}"; break;
         case '{': replacement = "\\{"; break;
@@ -128,6 +131,7 @@ void WriteEscaped(FILE* out, const char* text, int format) {
         case '~': replacement = "\\~{}"; break;
         default: break;
       }
+      // clang-format on
     }
     if (replacement)
       fputs(replacement, out);

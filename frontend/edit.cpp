@@ -24,6 +24,7 @@ int ParseSquare(const char* text) {
 
 // The kind a piece letter stands for (either case; 'x' empties), or -1.
 int KindOfLetter(char letter) {
+  // clang-format off
   switch (letter) {
     case 'x': case 'X': return kNone;
     case 'p': case 'P': return kPawn;
@@ -34,6 +35,7 @@ int KindOfLetter(char letter) {
     case 'k': case 'K': return kKing;
     default: return -1;
   }
+  // clang-format on
 }
 
 // Castling rights that the placement of the men allows. When the first two

@@ -180,10 +180,12 @@ LoadResult LoadBlock(TablebaseCatalogRow& r, int side, int part, uint32_t block,
     if (error) {
       why.block = block;
       switch (error) {
+        // clang-format off
         case kFetchSeekFailed:
         case kFetchShortRead: why.what = "read error"; break;
         case kBlockStoredChecksum: why.what = "stored bytes differ from their checksum"; break;
         case kBlockDecodedChecksum: why.what = "decoded bytes differ from their checksum"; break;
+        // clang-format on
         default:
           why.what = "cannot be decoded";
           why.error = error;

@@ -19,6 +19,7 @@ struct StoredCount {
 };
 
 // Row names, by row number (row 0, "kk", bare kings, holds no table).
+// clang-format off
 constexpr const char* kRowNames[kCatalogRowCount] = {
     "kk",
     "kpk", "knk", "kbk", "krk", "kqk", "kpkp", "knkp", "knkn", "kbkp", "kbkn",
@@ -66,8 +67,10 @@ constexpr const char* kRowNames[kCatalogRowCount] = {
     "kqppkr", "kqnpkr", "kqbpkr", "kqrpkr", "kqqpkr", "kpppkq", "knppkq", "knnpkq", "kbppkq", "kbnpkq",
     "kbbpkq", "krppkq", "krnpkq", "krbpkq", "krrpkq", "kqppkq", "kqnpkq", "kqbpkq", "kqrpkq", "kqqpkq",
 };
+// clang-format on
 
 // Storage flags of the rows that have any (every other row has none).
+// clang-format off
 constexpr RowFlagEntry kRowFlags[] = {
     {0, 1},
     {8, 1}, {11, 1}, {15, 1}, {20, 1}, {146, 1}, {150, 1}, {151, 2}, {152, 2},
@@ -93,6 +96,7 @@ constexpr RowFlagEntry kRowFlags[] = {
     {425, 4}, {426, 2}, {427, 6}, {428, 4}, {429, 6}, {430, 6}, {431, 6}, {432, 6},
     {433, 6}, {434, 6}, {435, 6}, {436, 6}, {437, 6}, {438, 6}, {439, 6}, {440, 4},
 };
+// clang-format on
 
 // Entry counts below the size of the index range: {row, side, count}.
 constexpr StoredCount kStoredCounts[] = {

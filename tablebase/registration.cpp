@@ -74,12 +74,14 @@ FILE* OpenForm(char* path, const char* base, const char* suffix) {
 
 void PrintReadError(const char* path, int error) {
   std::printf("*** Unable to read %s - ", path);
+  // clang-format off
   switch (ErrorKindOf(error)) {
     case kErrorRead: std::printf("read error\n"); break;
     case kErrorMemory: std::printf("out of memory\n"); break;
     case kErrorBroken: std::printf("file broken\n"); break;
     default: std::printf("error %d\n", error); break;
   }
+  // clang-format on
 }
 
 }  // namespace
@@ -127,6 +129,7 @@ bool RegisterTablePart(const char* directory, int row, int side, int part) {
   for (step = 1; step <= 5 && !file; step++) {
     if (step >= 3 && split) break;
     if (step == 5 && row > 145) break;
+    // clang-format off
     switch (step) {
       case 1: std::snprintf(form, sizeof form, ".%s", side_text); break;
       case 2: std::snprintf(form, sizeof form, ".%s.emd", side_text); break;
@@ -134,6 +137,7 @@ bool RegisterTablePart(const char* directory, int row, int side, int part) {
       case 4: std::snprintf(form, sizeof form, "_%s_emd", side_text); break;
       case 5: std::snprintf(form, sizeof form, "%s.emd", side_text); break;
     }
+    // clang-format on
     file = OpenForm(path, base, form);
   }
   if (!file) return false;

@@ -130,11 +130,13 @@ TEST_F(GameFlowTest, ClocksAfterMove) {
     int expected_time_left, expected_moves;
   };
   const Case cases[] = {
+      // clang-format off
       {1000, 10, 0, 300, 700, 9},
       {1000, 10, 0, 5000, 0, 9},       // never more than the clock holds
       {1000, 10, 200, 300, 900, 9},    // the increment comes after
       {1000, 1, 0, 300, 700 + 90000, 30},  // control reached: secondary control
       {-50, 10, 0, 300, -50, 9},       // a clock already below zero loses no more
+      // clang-format on
   };
   clocks.secondary_control_moves = 30;
   clocks.secondary_control_time = 90000;
@@ -179,12 +181,14 @@ TEST_F(GameFlowTest, ResignationThresholds) {
     bool resigns;
   };
   const Case cases[] = {
+      // clang-format off
       {9, 180000, -950, true},
       {9, 180000, -32760, true},   // mated soon
       {9, 180000, -850, false},    // not bad enough
       {9, 180000, -32600, false},  // a distant mate is still a fight
       {0, 180000, -5000, false},   // resignations disabled
       {9, 2999, -5000, false},     // the opponent may still lose on time
+      // clang-format on
   };
   for (const Case& c : cases) {
     settings.resign_threshold = c.threshold;
@@ -353,12 +357,14 @@ TEST_F(GameFlowTest, OpponentsDrawOffer) {
     int accepted;
   };
   const Case cases[] = {
+      // clang-format off
       {30, -250, 0, 180000, 0},  // not bad enough
       {30, -300, 0, 180000, 1},
       {30, -300, 0, 999, 0},     // the opponent is about to lose on time
       {30, -300, 100, 999, 1},   // unless there is an increment
       {40, 2, 0, 180000, 0},     // from move 40 the draw score decides
       {40, 1, 0, 180000, 1},
+      // clang-format on
   };
   settings.draw_score = 1;
   settings.accept_draws = 1;

@@ -24,6 +24,7 @@ struct ChainWord {
   const char* shortest;
 };
 
+// clang-format off
 constexpr ChainWord kChainWords[] = {
     {1, ".", "."},          {2, "accepted", "a"},     {3, "adaptive", "ad"},    {4, "alarm", "al"},
     {5, "analyze", "an"},   {6, "annotate", "ann"},   {7, "annotateh", "annotateh"},
@@ -65,6 +66,7 @@ constexpr ChainWord kChainWords[] = {
     {131, "wild", "wi"},    {132, "white", "whit"},   {133, "xboard", "x"},     {134, "winboard", "win"},
     {135, "?", "?"},
 };
+// clang-format on
 
 TEST(CommandChain, EveryWordIsReachedByItsShortestTokenAndNotByOneLess) {
   for (const ChainWord& w : kChainWords) {
@@ -198,6 +200,7 @@ TEST_F(Interpreter, BusyResults) {
     const char* line;
     int result;
   } cases[] = {
+      // clang-format off
       {"hash 1M", kCommandBusy},       {"hashp 1M", kCommandBusy},     {"phash 1M", kCommandBusy},
       {"log off", kCommandBusy},      {"cache 1M", kCommandBusy},
       {"egtb", kCommandBusy},          {"learn clear", kCommandBusy},  {"learn 1", kCommandDone},
@@ -209,6 +212,7 @@ TEST_F(Interpreter, BusyResults) {
       {"smpmt", kCommandDone},         {"time 5", kCommandBusy},       {"noise 100", kCommandDone},
       {"sd 4", kCommandDone},          {"end", kCommandDone},          {"quit", kCommandDone},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", kCommandBusy},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.result) << c.line;
   EXPECT_EQ(game.quit_requested.load(), 1);

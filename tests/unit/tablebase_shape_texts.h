@@ -13,6 +13,7 @@ struct ShapeText {
   const char* rows;
 };
 
+// clang-format off
 constexpr ShapeText kShapeTexts[] = {
     {1, 0, "pawns", "M", "", "",
      "kpk"},
@@ -187,3 +188,4 @@ constexpr ShapeText kShapeTexts[] = {
     {86, 1, "pawns", "M × 169920 + X × 2832 + Y × 48 + p", "X: 60 squares; Y: 59 squares; p: 48 squares", "",
      "kbnpkn, krnpkn, krbpkn, kqnpkn, kqbpkn, kqrpkn, kbnpkb, krnpkb, krbpkb, kqnpkb, kqbpkb, kqrpkb, kbnpkr, krnpkr, krbpkr, kqnpkr, kqbpkr, kqrpkr, kbnpkq, krnpkq, krbpkq, kqnpkq, kqbpkq, kqrpkq"},
 };
+// clang-format on

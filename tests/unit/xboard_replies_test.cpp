@@ -13,6 +13,7 @@ struct MoveTextCase {
 
 TEST(XboardReplies, TellsMoveTextFromOtherWords) {
   const MoveTextCase cases[] = {
+      // clang-format off
       // Standard algebraic moves, with disambiguation, captures and marks.
       {"e4", true}, {"Nf3", true}, {"exd5", true}, {"Nbd7", true}, {"R1e2", true},
       {"Qa1xb2", true}, {"Kxe2#", true}, {"Qh4+", true}, {"e4!?", true}, {"e:d5", true},
@@ -25,6 +26,7 @@ TEST(XboardReplies, TellsMoveTextFromOtherWords) {
       {"", false}, {"new", false}, {"go", false}, {"quit", false}, {"hard", false}, {"otim", false},
       {"e9", false}, {"i4", false}, {"Nf", false}, {"b8=K", false}, {"e8=", false}, {"O-O-O-O", false},
       {"O-", false}, {"e2e4e5", false}, {"Kk2", false}, {"12", false}, {"+e4", false}, {"e4 ", false},
+      // clang-format on
   };
   for (const MoveTextCase& c : cases) EXPECT_EQ(LooksLikeMoveText(c.token), c.move) << '"' << c.token << '"';
 }

@@ -181,6 +181,7 @@ MatchRecord RunXboardMatch(const MatchSetup& setup) {
     return record;
   }
   ChildSpec xboard;
+  // clang-format off
   xboard.argv = {FindProgram("xboard"),
                  "-fcp", setup.first.command, "-fd", setup.first.directory,
                  "-scp", setup.second.command, "-sd", setup.second.directory,
@@ -192,6 +193,7 @@ MatchRecord RunXboardMatch(const MatchSetup& setup) {
                  "-popupExitMessage", "false",
                  "-saveSettingsOnExit", "false", "-settingsFile", setup.directory + "/xboard.settings",
                  "-soundProgram", FindProgram("true")};
+  // clang-format on
   xboard.argv.insert(xboard.argv.end(), setup.time_control.begin(), setup.time_control.end());
   xboard.argv.insert(xboard.argv.end(), setup.extra_options.begin(), setup.extra_options.end());
   xboard.environment = {{"DISPLAY", display.name}, {"HOME", setup.directory}};
