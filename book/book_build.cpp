@@ -26,7 +26,7 @@
 #include "frontend/input.h"
 #include "frontend/paths.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 BookBuildLimits book_build_limits;

@@ -17,7 +17,7 @@
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "eval/eval.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

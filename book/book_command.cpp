@@ -10,7 +10,7 @@
 #include "engine/print.h"
 #include "frontend/arguments.h"
 #include "frontend/commands.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

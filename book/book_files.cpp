@@ -6,7 +6,7 @@
 #include "engine/print.h"
 #include "frontend/paths.h"
 #include "frontend/regular_file.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 BookFiles book_files;
 BookProbe book_probe;

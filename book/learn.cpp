@@ -10,7 +10,7 @@
 #include "book/book_records.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 PlayedBookMoves played_book_moves;
 LearnSearches learn_searches;

@@ -21,7 +21,7 @@
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "engine/tt.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 #include "tablebase/probe.h"
 

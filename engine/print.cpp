@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "frontend/logfiles.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 std::atomic<int> progress_line_width{0};  // 0: no progress line on the screen

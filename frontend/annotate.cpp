@@ -33,7 +33,7 @@
 #include "frontend/logfiles.h"
 #include "frontend/paths.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {

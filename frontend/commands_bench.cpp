@@ -12,7 +12,7 @@
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 // "bookw [freq|eval|learn <weight>]".
 int CommandBookw(SearchBlock*) {

@@ -21,7 +21,7 @@
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
 #include "frontend/paths.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 void FinishPositionSetup(SearchBlock* block, bool clear_game_over) {

@@ -12,7 +12,7 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "frontend/interpreter.h"
 #include "frontend/paths.h"
 #include "frontend/regular_file.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {

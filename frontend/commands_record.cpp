@@ -21,7 +21,7 @@
 #include "frontend/logfiles.h"
 #include "frontend/paths.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/paths.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "tablebase/block_cache.h"
 #include "tablebase/compressed_format.h"
 #include "tablebase/probe.h"

@@ -17,7 +17,7 @@
 #include "engine/timecontrol.h"
 #include "frontend/logfiles.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 GameFlow game_flow;

@@ -12,7 +12,7 @@
 
 #include "engine/print.h"
 #include "frontend/paths.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 LogFiles log_files;

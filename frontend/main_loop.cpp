@@ -20,7 +20,7 @@
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
 #include "frontend/ponder.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 #include "frontend/xboard_replies.h"
 

@@ -25,7 +25,7 @@
 #include "frontend/logfiles.h"
 #include "frontend/paths.h"
 #include "frontend/regular_file.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "engine/hash_tables.h"
 #include "engine/position.h"
 #include "engine/attacks.h"

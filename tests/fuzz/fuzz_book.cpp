@@ -19,7 +19,7 @@
 #include "engine/search_state.h"
 #include "engine/threads.h"
 #include "frontend/input.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "engine/search_state.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/movetext.h"
 #include "engine/search_state.h"
 #include "frontend/paths.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 #include "test_files.h"
 

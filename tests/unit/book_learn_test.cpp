@@ -12,7 +12,7 @@
 #include "book_layout.h"
 #include "engine/search_state.h"
 #include "frontend/game_flow.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
 #include "frontend/paths.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

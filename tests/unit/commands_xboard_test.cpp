@@ -13,7 +13,7 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/paths.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {
