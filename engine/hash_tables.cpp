@@ -5,7 +5,7 @@
 #include "engine/tt.h"
 #include "eval/eval.h"
 #include "eval/pawn_entry.h"
-#include "frontend/alloc.h"
+#include "engine/alloc.h"
 
 TableState tables;
 

@@ -11,7 +11,7 @@
 #include "engine/print.h"
 #include "engine/split.h"
 #include "engine/timecontrol.h"
-#include "frontend/alloc.h"
+#include "engine/alloc.h"
 
 ThreadPool thread_pool;
 

@@ -17,7 +17,7 @@
 #include "engine/threads.h"
 #include "epd/epd.h"
 #include "eval/eval.h"
-#include "frontend/alloc.h"
+#include "engine/alloc.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
