@@ -7,8 +7,6 @@
 #include "eval/pawn_entry.h"
 #include "engine/alloc.h"
 
-TableState tables;
-
 namespace {
 
 void WipeTranspositionTable() {

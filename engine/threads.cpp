@@ -13,8 +13,6 @@
 #include "engine/timecontrol.h"
 #include "engine/alloc.h"
 
-ThreadPool thread_pool;
-
 namespace {
 
 // Whether every helper created and not yet ended has started (both counts
