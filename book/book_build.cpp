@@ -558,3 +558,23 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   reset_position();
   return 1;
 }
+
+uint32_t ParseMoveMarks(const char* text) {
+  uint32_t marks = 0;
+  for (const char* c = text; *c; c++) {
+    if (c[0] == '?' && c[1] == '?') {
+      marks |= kBookMarkBlunder;
+      c++;
+    } else if (c[0] == '?') {
+      marks |= kBookMarkMistake;
+    } else if (c[0] == '=') {
+      marks |= kBookMarkEqual;
+    } else if (c[0] == '!' && c[1] == '!') {
+      marks |= kBookMarkBrilliant;
+      c++;
+    } else if (c[0] == '!') {
+      marks |= kBookMarkGood;
+    }
+  }
+  return marks;
+}

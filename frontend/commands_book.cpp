@@ -1,11 +1,17 @@
-// The book settings commands: "bookw" (the weights of the book choice),
-// "mode" (tournament, normal and match play) and "learn".
+// The book commands: "book" (switching the books off and on, the options of
+// the move choice, and "<name> create" to build a book file), "bookw" (the
+// weights of the book choice), "mode" (tournament, normal and match play)
+// and "learn".
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "book/book.h"
+#include "book/book_build.h"
+#include "book/book_records.h"
 #include "engine/print.h"
+#include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
@@ -74,4 +80,109 @@ int CommandLearn(SearchBlock*) {
   settings.book_learning = TextToInt(input.tokens[1]);
   LevelPrint(kPrintGeneral, settings.book_learning ? "book learning enabled\n" : "book learning disabled\n");
   return kCommandDone;
+}
+
+namespace {
+
+// Wins may be asked to outnumber losses a hundred times over, no more.
+constexpr double kWinLosePercentMax = 10000.0;
+
+// A decimal integer from the start of the token (0 without leading
+// digits), held to the int range.
+int LeadingInteger(const char* token) {
+  const long long value = strtoll(token, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return int(value);
+}
+
+void CommandBookCreate(SearchBlock* block, int count, char** tokens) {
+  if (count < 4) {
+    LevelPrint(kPrintAlways, "usage:  <binfile> create <pgn-filename> ");
+    LevelPrint(kPrintAlways, "maxply [minplay] [win/lose %%]\n");
+    return;
+  }
+  char output_name[kBookNameSize];
+  const char* suffix = strstr(tokens[0], ".bin") ? "" : ".bin";
+  if (snprintf(output_name, sizeof output_name, "%s%s", tokens[0], suffix) >= int(sizeof output_name)) {
+    LevelPrint(kPrintAlways, "ERROR!  book file name too long.\n");
+    return;
+  }
+  // Every number is checked before anything is opened: a value that is no
+  // number or lies outside its range builds nothing.
+  int64_t max_ply = 0, min_play = 0;
+  double win_lose_percent = 0.0;
+  if (!ReadWholeInteger(tokens[3], 1, INT32_MAX, &max_ply)) {
+    RefuseArgument("maxply", "a whole number from 1 to 2147483647", tokens[3]);
+    return;
+  }
+  if (count > 4 && !ReadWholeInteger(tokens[4], 0, INT32_MAX, &min_play)) {
+    RefuseArgument("minplay", "a whole number from 0 to 2147483647", tokens[4]);
+    return;
+  }
+  if (count > 5 && !ReadDecimal(tokens[5], 0.0, kWinLosePercentMax, &win_lose_percent)) {
+    RefuseArgument("the win/lose percentage", "a number from 0 to 10000", tokens[5]);
+    return;
+  }
+  BuildBookFromPgn(block, output_name, tokens[2], int(max_ply), int(min_play), win_lose_percent / 100.0);
+}
+
+}  // namespace
+
+void CommandBook(SearchBlock* block, int count, char** tokens) {
+  if (count >= 2 && strcmp(tokens[1], "create") == 0) {
+    CommandBookCreate(block, count, tokens);
+    return;
+  }
+  const char* option = count >= 2 ? tokens[1] : "";
+  if (strcmp(option, "off") == 0) {
+    CloseBookFiles();
+    LevelPrint(kPrintAlways, "book file disabled.\n");
+  } else if (strcmp(option, "on") == 0) {
+    if (!settings.book_bin_stream) {
+      ReopenBookFiles();
+      LevelPrint(kPrintAlways, "book file enabled.\n");
+    }
+  } else if (strcmp(option, "mask") == 0) {
+    if (count < 4) {
+      LevelPrint(kPrintAlways, "usage:  book mask accept|reject value\n");
+    } else if (strcmp(tokens[2], "accept") == 0) {
+      settings.book_accept_mask = int(ParseMoveMarks(tokens[3]));
+      settings.book_reject_mask &= ~settings.book_accept_mask;
+    } else if (strcmp(tokens[2], "reject") == 0) {
+      settings.book_reject_mask = int(ParseMoveMarks(tokens[3]));
+      settings.book_accept_mask &= ~settings.book_reject_mask;
+    } else {
+      LevelPrint(kPrintAlways, "usage:  book mask accept|reject value\n");
+    }
+  } else if (strcmp(option, "random") == 0) {
+    if (count < 3) {
+      LevelPrint(kPrintAlways, "usage:  book random <n>\n");
+      return;
+    }
+    settings.book_random = LeadingInteger(tokens[2]);
+    if (settings.book_random == 0)
+      LevelPrint(kPrintAlways, "play best book line after search.\n");
+    else if (settings.book_random == 1)
+      LevelPrint(kPrintAlways, "choose from book moves randomly (using weights.)\n");
+    else
+      LevelPrint(kPrintAlways, "valid options are 0-1.\n");
+  } else if (strcmp(option, "trigger") == 0) {
+    if (count < 3) {
+      LevelPrint(kPrintAlways, "usage:  book trigger <n>\n");
+      return;
+    }
+    settings.book_trigger = LeadingInteger(tokens[2]);
+    LevelPrint(kPrintAlways, "search book moves if the most popular was not played\n");
+    LevelPrint(kPrintAlways, "at least %d times.\n", settings.book_trigger);
+  } else if (strcmp(option, "width") == 0) {
+    if (count < 3) {
+      LevelPrint(kPrintAlways, "usage:  book width <n>\n");
+      return;
+    }
+    settings.book_width = LeadingInteger(tokens[2]);
+    LevelPrint(kPrintAlways, "choose from %d best moves.\n", settings.book_width);
+  } else {
+    LevelPrint(kPrintAlways, "usage:  book [option] [filename] [maxply] [minplay]\n");
+  }
 }
