@@ -27,7 +27,7 @@
 #include "frontend/paths.h"
 #include "frontend/pgn.h"
 #include "engine/settings.h"
-#include "frontend/startup.h"
+#include "engine/hooks.h"
 
 BookBuildLimits book_build_limits;
 
@@ -111,13 +111,13 @@ bool MergeSortRuns(int run_count, bool open, BookSortRecord* next) {
                           BookSortRecord[size_t(run_count) * size_t(book_build_limits.merge_block_records)]);
     if (!runs.blocks) {
       printf("out of memory.  aborting. \n");
-      ExitProgram(1);
+      engine_hooks.exit_program(1);
     }
     for (int r = 0; r < run_count; r++) {
       runs.files[r] = fopen(RunFileName(r + 1).c_str(), "rb");
       if (!runs.files[r]) {
         printf("unable to open sort.%d file, may be too many files open.\n", r + 1);
-        ExitProgram(1);
+        engine_hooks.exit_program(1);
       }
       FillRunBlock(r);
     }
@@ -243,7 +243,7 @@ bool WriteBookFile(FILE* file, bool count_mode, int min_play, double win_lose, B
   if (writer) writer->index.reset(new (std::nothrow) uint32_t[kBookIndexEntries]);
   if (!writer || !writer->index) {
     LevelPrint(kPrintAlways, "Unable to malloc() index block, aborting\n");
-    ExitProgram(1);
+    engine_hooks.exit_program(1);
   }
   BookWriter& w = *writer;
   w.file = file;
@@ -382,7 +382,7 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   std::unique_ptr<BookSortRecord[]> buffer(new (std::nothrow) BookSortRecord[size_t(buffer_size)]);
   if (!buffer) {
     LevelPrint(kPrintAlways, "Unable to malloc() sort buffer, aborting\n");
-    ExitProgram(1);
+    engine_hooks.exit_program(1);
   }
   bool ok = CreateSortDirectory();
 
