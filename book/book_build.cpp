@@ -539,9 +539,9 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   }
   // The new main book is the one that learning and the choice use.
   if (count_mode) {
-    if (settings.book_bin_stream) fclose(settings.book_bin_stream);
-    settings.book_bin_stream = fopen(output_name, "rb+");
-    book_files.book_bin_writable = settings.book_bin_stream != nullptr;
+    if (book_options.book_bin_stream) fclose(book_options.book_bin_stream);
+    book_options.book_bin_stream = fopen(output_name, "rb+");
+    book_files.book_bin_writable = book_options.book_bin_stream != nullptr;
   }
   LevelPrint(kPrintAlways, "\n\nparsed %d moves (%d games).\n", counters.parsed_moves, counters.games);
   LevelPrint(kPrintAlways, "found %d errors during parsing.\n", counters.errors);

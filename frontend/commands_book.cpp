@@ -20,15 +20,15 @@
 // "bookw [freq|eval|learn <weight>]".
 int CommandBookw(SearchBlock*) {
   if (input.token_count < 2) {
-    LevelPrint(kPrintGeneral, "frequency (freq)..............%4.2f\n", double(settings.bookw_freq));
-    LevelPrint(kPrintGeneral, "static evaluation (eval)......%4.2f\n", double(settings.bookw_eval));
-    LevelPrint(kPrintGeneral, "learning (learn)..............%4.2f\n", double(settings.bookw_learn));
+    LevelPrint(kPrintGeneral, "frequency (freq)..............%4.2f\n", double(book_options.bookw_freq));
+    LevelPrint(kPrintGeneral, "static evaluation (eval)......%4.2f\n", double(book_options.bookw_eval));
+    LevelPrint(kPrintGeneral, "learning (learn)..............%4.2f\n", double(book_options.bookw_learn));
     return kCommandDone;
   }
   const char* name = input.tokens[1];
-  float* weight = strcmp(name, "freq") == 0    ? &settings.bookw_freq
-                  : strcmp(name, "eval") == 0  ? &settings.bookw_eval
-                  : strcmp(name, "learn") == 0 ? &settings.bookw_learn
+  float* weight = strcmp(name, "freq") == 0    ? &book_options.bookw_freq
+                  : strcmp(name, "eval") == 0  ? &book_options.bookw_eval
+                  : strcmp(name, "learn") == 0 ? &book_options.bookw_learn
                                                : nullptr;
   if (weight && input.token_count > 2) {
     // A weight that is no finite number would make every sort value
@@ -55,17 +55,17 @@ int CommandMode(SearchBlock*) {
   }
   if (strcmp(mode, "match") == 0) {
     settings.tournament_mode = 0;
-    settings.bookw_freq = 0.2f;
-    settings.bookw_eval = 0.1f;
-    settings.bookw_learn = 1.0f;
+    book_options.bookw_freq = 0.2f;
+    book_options.bookw_eval = 0.1f;
+    book_options.bookw_learn = 1.0f;
     printf("normal mode.\n");
     return kCommandDone;
   }
   if (strcmp(mode, "normal") != 0) printf("usage:  mode normal|tournament|match\n");
   settings.tournament_mode = 0;
-  settings.bookw_freq = 1.0f;
-  settings.bookw_eval = 0.5f;
-  settings.bookw_learn = 1.0f;
+  book_options.bookw_freq = 1.0f;
+  book_options.bookw_eval = 0.5f;
+  book_options.bookw_learn = 1.0f;
   printf("normal mode.\n");
   return kCommandDone;
 }
@@ -77,8 +77,8 @@ int CommandLearn(SearchBlock*) {
     ClearBookLearnValues();
     return kCommandDone;
   }
-  settings.book_learning = TextToInt(input.tokens[1]);
-  LevelPrint(kPrintGeneral, settings.book_learning ? "book learning enabled\n" : "book learning disabled\n");
+  book_options.book_learning = TextToInt(input.tokens[1]);
+  LevelPrint(kPrintGeneral, book_options.book_learning ? "book learning enabled\n" : "book learning disabled\n");
   return kCommandDone;
 }
 
@@ -139,7 +139,7 @@ void CommandBook(SearchBlock* block, int count, char** tokens) {
     CloseBookFiles();
     LevelPrint(kPrintAlways, "book file disabled.\n");
   } else if (strcmp(option, "on") == 0) {
-    if (!settings.book_bin_stream) {
+    if (!book_options.book_bin_stream) {
       ReopenBookFiles();
       LevelPrint(kPrintAlways, "book file enabled.\n");
     }
@@ -147,11 +147,11 @@ void CommandBook(SearchBlock* block, int count, char** tokens) {
     if (count < 4) {
       LevelPrint(kPrintAlways, "usage:  book mask accept|reject value\n");
     } else if (strcmp(tokens[2], "accept") == 0) {
-      settings.book_accept_mask = int(ParseMoveMarks(tokens[3]));
-      settings.book_reject_mask &= ~settings.book_accept_mask;
+      book_options.book_accept_mask = int(ParseMoveMarks(tokens[3]));
+      book_options.book_reject_mask &= ~book_options.book_accept_mask;
     } else if (strcmp(tokens[2], "reject") == 0) {
-      settings.book_reject_mask = int(ParseMoveMarks(tokens[3]));
-      settings.book_accept_mask &= ~settings.book_reject_mask;
+      book_options.book_reject_mask = int(ParseMoveMarks(tokens[3]));
+      book_options.book_accept_mask &= ~book_options.book_reject_mask;
     } else {
       LevelPrint(kPrintAlways, "usage:  book mask accept|reject value\n");
     }
@@ -160,10 +160,10 @@ void CommandBook(SearchBlock* block, int count, char** tokens) {
       LevelPrint(kPrintAlways, "usage:  book random <n>\n");
       return;
     }
-    settings.book_random = LeadingInteger(tokens[2]);
-    if (settings.book_random == 0)
+    book_options.book_random = LeadingInteger(tokens[2]);
+    if (book_options.book_random == 0)
       LevelPrint(kPrintAlways, "play best book line after search.\n");
-    else if (settings.book_random == 1)
+    else if (book_options.book_random == 1)
       LevelPrint(kPrintAlways, "choose from book moves randomly (using weights.)\n");
     else
       LevelPrint(kPrintAlways, "valid options are 0-1.\n");
@@ -172,16 +172,16 @@ void CommandBook(SearchBlock* block, int count, char** tokens) {
       LevelPrint(kPrintAlways, "usage:  book trigger <n>\n");
       return;
     }
-    settings.book_trigger = LeadingInteger(tokens[2]);
+    book_options.book_trigger = LeadingInteger(tokens[2]);
     LevelPrint(kPrintAlways, "search book moves if the most popular was not played\n");
-    LevelPrint(kPrintAlways, "at least %d times.\n", settings.book_trigger);
+    LevelPrint(kPrintAlways, "at least %d times.\n", book_options.book_trigger);
   } else if (strcmp(option, "width") == 0) {
     if (count < 3) {
       LevelPrint(kPrintAlways, "usage:  book width <n>\n");
       return;
     }
-    settings.book_width = LeadingInteger(tokens[2]);
-    LevelPrint(kPrintAlways, "choose from %d best moves.\n", settings.book_width);
+    book_options.book_width = LeadingInteger(tokens[2]);
+    LevelPrint(kPrintAlways, "choose from %d best moves.\n", book_options.book_width);
   } else {
     LevelPrint(kPrintAlways, "usage:  book [option] [filename] [maxply] [minplay]\n");
   }
