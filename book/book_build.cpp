@@ -24,7 +24,7 @@
 #include "engine/print.h"
 #include "engine/timecontrol.h"
 #include "frontend/input.h"
-#include "frontend/paths.h"
+#include "engine/paths.h"
 #include "frontend/pgn.h"
 #include "engine/settings.h"
 #include "engine/hooks.h"

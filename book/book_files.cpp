@@ -4,8 +4,8 @@
 #include "book/book.h"
 #include "book/book_records.h"
 #include "engine/print.h"
-#include "frontend/paths.h"
-#include "frontend/regular_file.h"
+#include "engine/paths.h"
+#include "engine/regular_file.h"
 #include "engine/settings.h"
 
 BookOptions book_options;

@@ -11,7 +11,7 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "frontend/paths.h"
+#include "engine/paths.h"
 #include "engine/settings.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/paths.h"
+#include "engine/paths.h"
 #include "engine/settings.h"
 #include "tablebase/block_cache.h"
 #include "tablebase/compressed_format.h"

@@ -19,7 +19,7 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "frontend/paths.h"
+#include "engine/paths.h"
 #include "frontend/pgn.h"
 #include "engine/settings.h"
 #include "frontend/startup.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/print.h"
-#include "frontend/paths.h"
+#include "engine/paths.h"
 #include "engine/settings.h"
 #include "frontend/startup.h"
 

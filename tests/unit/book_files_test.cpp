@@ -16,7 +16,7 @@
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "engine/search_state.h"
-#include "frontend/paths.h"
+#include "engine/paths.h"
 #include "engine/settings.h"
 #include "test_support.h"
 #include "test_files.h"

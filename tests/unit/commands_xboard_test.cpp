@@ -13,7 +13,7 @@
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/paths.h"
+#include "engine/paths.h"
 #include "engine/settings.h"
 #include "test_support.h"
 
