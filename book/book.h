@@ -9,11 +9,28 @@
 
 #include "engine/search_block.h"
 
+// The options of the book choice, and the books in use: the main book
+// (book.bin) and the selection book (null when missing or switched off).
+struct BookOptions {
+  int book_width = 5;
+  int book_random = 1;          // 0: search the book moves; 1: weighted random choice
+  int book_trigger = 20;        // tournament mode searches below this play count
+  int book_accept_mask = ~3;    // marks that make a move playable
+  int book_reject_mask = 3;     // marks that keep a move from being played
+  float bookw_freq = 1.0f;
+  float bookw_eval = 0.1f;
+  float bookw_learn = 1.0f;
+  int book_learning = 1;
+  int show_book = 0;
+  FILE* book_bin_stream = nullptr;
+  FILE* selection_book_stream = nullptr;
+};
+
 // The open book files (null when missing or switched off). The main book
-// (book.bin) and the selection book in use live in settings
-// (settings.book_bin_stream, settings.selection_book_stream); these are the
-// selection books that start-up opened, which the player commands switch
-// between.
+// and the selection book in use live in book_options
+// (book_options.book_bin_stream, book_options.selection_book_stream); these
+// are the selection books that start-up opened, which the player commands
+// switch between.
 struct BookFiles {
   FILE* books_bin_stream = nullptr;
   FILE* bookc_bin_stream = nullptr;
@@ -27,6 +44,7 @@ struct BookProbe {
   uint64_t last_book_move_key = 0;       // record key of the move chosen
 };
 
+extern BookOptions book_options;
 extern BookFiles book_files;
 extern BookProbe book_probe;
 

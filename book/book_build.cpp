@@ -24,10 +24,10 @@
 #include "engine/print.h"
 #include "engine/timecontrol.h"
 #include "frontend/input.h"
-#include "frontend/paths.h"
+#include "engine/paths.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
-#include "frontend/startup.h"
+#include "engine/settings.h"
+#include "engine/hooks.h"
 
 BookBuildLimits book_build_limits;
 
@@ -111,13 +111,13 @@ bool MergeSortRuns(int run_count, bool open, BookSortRecord* next) {
                           BookSortRecord[size_t(run_count) * size_t(book_build_limits.merge_block_records)]);
     if (!runs.blocks) {
       printf("out of memory.  aborting. \n");
-      ExitProgram(1);
+      engine_hooks.exit_program(1);
     }
     for (int r = 0; r < run_count; r++) {
       runs.files[r] = fopen(RunFileName(r + 1).c_str(), "rb");
       if (!runs.files[r]) {
         printf("unable to open sort.%d file, may be too many files open.\n", r + 1);
-        ExitProgram(1);
+        engine_hooks.exit_program(1);
       }
       FillRunBlock(r);
     }
@@ -243,7 +243,7 @@ bool WriteBookFile(FILE* file, bool count_mode, int min_play, double win_lose, B
   if (writer) writer->index.reset(new (std::nothrow) uint32_t[kBookIndexEntries]);
   if (!writer || !writer->index) {
     LevelPrint(kPrintAlways, "Unable to malloc() index block, aborting\n");
-    ExitProgram(1);
+    engine_hooks.exit_program(1);
   }
   BookWriter& w = *writer;
   w.file = file;
@@ -382,7 +382,7 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   std::unique_ptr<BookSortRecord[]> buffer(new (std::nothrow) BookSortRecord[size_t(buffer_size)]);
   if (!buffer) {
     LevelPrint(kPrintAlways, "Unable to malloc() sort buffer, aborting\n");
-    ExitProgram(1);
+    engine_hooks.exit_program(1);
   }
   bool ok = CreateSortDirectory();
 
@@ -539,9 +539,9 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   }
   // The new main book is the one that learning and the choice use.
   if (count_mode) {
-    if (settings.book_bin_stream) fclose(settings.book_bin_stream);
-    settings.book_bin_stream = fopen(output_name, "rb+");
-    book_files.book_bin_writable = settings.book_bin_stream != nullptr;
+    if (book_options.book_bin_stream) fclose(book_options.book_bin_stream);
+    book_options.book_bin_stream = fopen(output_name, "rb+");
+    book_files.book_bin_writable = book_options.book_bin_stream != nullptr;
   }
   LevelPrint(kPrintAlways, "\n\nparsed %d moves (%d games).\n", counters.parsed_moves, counters.games);
   LevelPrint(kPrintAlways, "found %d errors during parsing.\n", counters.errors);
@@ -557,4 +557,24 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   fflush(stdout);
   reset_position();
   return 1;
+}
+
+uint32_t ParseMoveMarks(const char* text) {
+  uint32_t marks = 0;
+  for (const char* c = text; *c; c++) {
+    if (c[0] == '?' && c[1] == '?') {
+      marks |= kBookMarkBlunder;
+      c++;
+    } else if (c[0] == '?') {
+      marks |= kBookMarkMistake;
+    } else if (c[0] == '=') {
+      marks |= kBookMarkEqual;
+    } else if (c[0] == '!' && c[1] == '!') {
+      marks |= kBookMarkBrilliant;
+      c++;
+    } else if (c[0] == '!') {
+      marks |= kBookMarkGood;
+    }
+  }
+  return marks;
 }

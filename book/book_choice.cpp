@@ -17,7 +17,7 @@
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "eval/eval.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ const char* ShortMark(uint32_t flags) {
 
 // The Y/N column of the book tables.
 char PlayLetter(const BookCandidate& c, uint32_t won_flag, bool full_rule) {
-  const uint32_t accept = uint32_t(settings.book_accept_mask), reject = uint32_t(settings.book_reject_mask);
+  const uint32_t accept = uint32_t(book_options.book_accept_mask), reject = uint32_t(book_options.book_reject_mask);
   if (c.flags & accept) return (c.flags & reject) ? 'N' : 'Y';
   if (c.flags & reject) return 'N';
   if (full_rule) return (c.selection_percent || (c.flags & kGoodMarks) || (c.flags & won_flag)) ? 'Y' : 'N';
@@ -193,7 +193,7 @@ bool PlayRootMoveForBook(SearchBlock* block, PackedMove move, int wtm, int oppon
 }  // namespace
 
 PackedMove MostPlayedBookMove(SearchBlock* block, int side) {
-  FILE* book = settings.book_bin_stream;
+  FILE* book = book_options.book_bin_stream;
   if (!book) return 0;
   static BookCluster cluster;
   if (ReadBookCluster(book, block->position.hash_key, &cluster) != kClusterFound || cluster.count == 0)
@@ -236,8 +236,8 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
 
   // Step 2: the selection book's records of the root moves.
   int selection_count = 0;
-  if (settings.selection_book_stream &&
-      ReadBookCluster(settings.selection_book_stream, root_key, &selection_cluster) == kClusterFound) {
+  if (book_options.selection_book_stream &&
+      ReadBookCluster(book_options.selection_book_stream, root_key, &selection_cluster) == kClusterFound) {
     for (int i = 0; i < root_count; i++) {
       const PackedMove move = search.root_candidates[i].move;
       uint64_t key;
@@ -249,9 +249,9 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   }
 
   // Step 3: book.bin's records.
-  if (!settings.book_bin_stream) return 0;
+  if (!book_options.book_bin_stream) return 0;
   int record_count = 0;
-  if (ReadBookCluster(settings.book_bin_stream, root_key, &main_cluster) == kClusterFound) {
+  if (ReadBookCluster(book_options.book_bin_stream, root_key, &main_cluster) == kClusterFound) {
     book_probe.last_book_cluster_offset = main_cluster.offset;
     record_count = main_cluster.count;
     memcpy(records, main_cluster.records, sizeof(BookRecord) * size_t(record_count));
@@ -314,7 +314,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     const bool marked_good = (c.flags & kGoodMarks) != 0;
     if (!c.selection_percent && !marked_good && (c.learn_x100 <= -80 || !(c.flags & won_flag)))
       c.flags |= kDoNotPlay;
-    if (c.play_count < threshold && !c.selection_percent && settings.book_random && !marked_good)
+    if (c.play_count < threshold && !c.selection_percent && book_options.book_random && !marked_good)
       c.flags |= kDoNotPlay;
     if (c.learn_x100 >= 100 && !(c.flags & kBadMarks)) c.flags |= kPreferred;
     if (c.selection_percent) c.flags |= kPreferred;
@@ -338,13 +338,13 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   }
   for (int i = 0; i < count; i++) {
     BookCandidate& c = candidates[i];
-    float value = 1.0f + 1000.0f * settings.bookw_freq * float(c.play_count) / float(int64_t(max_count) + 1);
+    float value = 1.0f + 1000.0f * book_options.bookw_freq * float(c.play_count) / float(int64_t(max_count) + 1);
     if (any_playable && min_learn < max_learn)
-      value += 1000.0f * settings.bookw_learn * float(int64_t(c.learn_x100) - min_learn) /
+      value += 1000.0f * book_options.bookw_learn * float(int64_t(c.learn_x100) - min_learn) /
                float(int64_t(max_learn) - min_learn);
     if (any_playable && min_score < max_score) {
       const int64_t spread = int64_t(max_score) - min_score;
-      value += 1000.0f * settings.bookw_eval * float(int64_t(c.positional_score) - min_score) /
+      value += 1000.0f * book_options.bookw_eval * float(int64_t(c.positional_score) - min_score) /
                float(spread > 50 ? spread : 50);
     }
     c.sort_value = value;
@@ -376,7 +376,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   }
 
   // Step 11: the screening table.
-  if (settings.show_book) {
+  if (book_options.show_book) {
     LevelPrint(kPrintGeneral, "  after screening, the following moves can be played\n");
     LevelPrint(kPrintGeneral, "  move     played    %%  score    learn    sortv   P%%  P\n");
     for (int i = 0; i < count; i++) {
@@ -435,7 +435,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
         if (candidates[i].flags & bits) return true;
       return false;
     };
-    const uint32_t accept = uint32_t(settings.book_accept_mask);
+    const uint32_t accept = uint32_t(book_options.book_accept_mask);
     if ((accept & kBookMarkBrilliant) && any_with(kBookMarkBrilliant)) {
       keep_only(kBookMarkBrilliant);
       chosen_by_mark = true;
@@ -453,10 +453,10 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   PrintMoveList(block, "               book moves {", candidates, remaining, wtm);
   int preferred = 0;
   for (int i = 0; i < remaining; i++) preferred += (candidates[i].flags & kPreferred) != 0;
-  const int width = settings.book_width < 1 ? 1 : settings.book_width;
+  const int width = book_options.book_width < 1 ? 1 : book_options.book_width;
   int considered = remaining < width ? remaining : width;
   if (preferred > considered) considered = preferred;
-  if (settings.show_book)
+  if (book_options.show_book)
     PrintMoveList(block, "               moves considered {", candidates, considered, wtm);
 
   // Step 17: selection weights.
@@ -476,7 +476,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
           float(total_sort / (1.0 - percent_sum / 100.0) * candidates[i].selection_percent / 100.0);
 
   // Step 18: the table of the moves considered.
-  if (settings.show_book) {
+  if (book_options.show_book) {
     LevelPrint(kPrintGeneral, "  move     played    %%  score     sortv  P%%  P\n");
     for (int i = 0; i < considered; i++) {
       const BookCandidate& c = candidates[i];
@@ -510,8 +510,8 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   }
   const bool search_them =
       !pondering &&
-      (settings.book_random == 0 ||
-       (settings.tournament_mode == 1 && candidates[considered - 1].play_count < settings.book_trigger));
+      (book_options.book_random == 0 ||
+       (settings.tournament_mode == 1 && candidates[considered - 1].play_count < book_options.book_trigger));
   if (search_them) {
     // Step 20: a short search among the moves considered.
     if (chosen_by_mark) {
@@ -572,7 +572,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   book_probe.last_book_move_key = pick.key;
   LevelPrint(kPrintGeneral, "               book   0.0s    %3d%%   ", Percent(pick.play_count, total_count));
   LevelPrint(kPrintGeneral, " %s%s", MoveToSan(block, pick.move, 1, wtm),
-             ShortMark(pick.flags & uint32_t(settings.book_accept_mask) & 0x1F));
+             ShortMark(pick.flags & uint32_t(book_options.book_accept_mask) & 0x1F));
   if (reply) {
     PlayMoveAtPly(block, 1, pick.move, wtm);
     LevelPrint(kPrintGeneral, " %s", MoveToSan(block, reply, 2, opponent));

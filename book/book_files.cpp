@@ -4,10 +4,11 @@
 #include "book/book.h"
 #include "book/book_records.h"
 #include "engine/print.h"
-#include "frontend/paths.h"
-#include "frontend/regular_file.h"
-#include "frontend/settings.h"
+#include "engine/paths.h"
+#include "engine/regular_file.h"
+#include "engine/settings.h"
 
+BookOptions book_options;
 BookFiles book_files;
 BookProbe book_probe;
 
@@ -71,7 +72,7 @@ void OpenBookFilesReporting(bool report) {
     }
   }
   if (book && !(book = KeepIfLongEnough(book, name))) LevelPrint(kPrintGeneral, "book is disabled\n");
-  settings.book_bin_stream = book;
+  book_options.book_bin_stream = book;
   if (!book) book_files.book_bin_writable = 0;
 
   // Step 2: the selection book.
@@ -80,7 +81,7 @@ void OpenBookFilesReporting(bool report) {
   if (!books && report)
     LevelPrint(kPrintGeneral, "unable to open book file [%s/books.bin].\n", paths.bookpath);
   books = KeepIfLongEnough(books, name);
-  book_files.books_bin_stream = settings.selection_book_stream = books;
+  book_files.books_bin_stream = book_options.selection_book_stream = books;
 
   // Step 3: the selection book for computer opponents.
   snprintf(name, sizeof name, "%s/bookc.bin", paths.bookpath);
@@ -91,11 +92,11 @@ void OpenBookFilesReporting(bool report) {
 
   // Step 4: book.bin's version; an older book switches off book.bin and
   // books.bin.
-  if (settings.book_bin_stream && BookVersionMajor(settings.book_bin_stream) < kBookVersionMajor) {
+  if (book_options.book_bin_stream && BookVersionMajor(book_options.book_bin_stream) < kBookVersionMajor) {
     LevelPrint(kPrintAlways, "\nERROR!  book.bin not made by version 23.0 or later\n");
-    CloseStream(settings.book_bin_stream);
+    CloseStream(book_options.book_bin_stream);
     CloseStream(book_files.books_bin_stream);
-    settings.selection_book_stream = nullptr;
+    book_options.selection_book_stream = nullptr;
     book_files.book_bin_writable = 0;
   }
 }
@@ -105,23 +106,23 @@ void OpenBookFilesReporting(bool report) {
 void OpenBookFiles() { OpenBookFilesReporting(true); }
 
 void ReopenBookFiles() {
-  if (settings.book_bin_stream) return;
+  if (book_options.book_bin_stream) return;
   CloseBookFiles();
   OpenBookFilesReporting(false);
 }
 
 void CloseBookFiles() {
-  CloseStream(settings.book_bin_stream);
+  CloseStream(book_options.book_bin_stream);
   // The selection stream is one of the two below or a player's book, which
   // its owner closes.
   CloseStream(book_files.books_bin_stream);
   CloseStream(book_files.bookc_bin_stream);
-  settings.selection_book_stream = nullptr;
+  book_options.selection_book_stream = nullptr;
   book_files.book_bin_writable = 0;
 }
 
 void ClearBookLearnValues() {
-  FILE* book = settings.book_bin_stream;
+  FILE* book = book_options.book_bin_stream;
   if (!book) return;
   if (!book_files.book_bin_writable) {
     LevelPrint(kPrintAlways, "ERROR!  book.bin is open for reading only; learned values kept.\n");

@@ -10,7 +10,7 @@
 #include "book/book_records.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 PlayedBookMoves played_book_moves;
 LearnSearches learn_searches;
@@ -36,7 +36,7 @@ int ComputeLearnValue(int value, int depth, int rating_difference, int negative)
 }
 
 void LearnBook(int search_value, int search_depth) {
-  if (!settings.book_bin_stream || !settings.book_learning || game.result_for_learning) return;
+  if (!book_options.book_bin_stream || !book_options.book_learning || game.result_for_learning) return;
   const int n = search.own_moves_since_book;
   if (n >= 1 && n <= kLearnSearches) {
     learn_searches.learn_search_values[n] = search_value;
@@ -61,9 +61,9 @@ void LearnBook(int search_value, int search_depth) {
 }
 
 void RecordResultInBook() {
-  FILE* book = settings.book_bin_stream;
-  if (!book || !settings.book_learning) return;
-  settings.book_learning = 0;
+  FILE* book = book_options.book_bin_stream;
+  if (!book || !book_options.book_learning) return;
+  book_options.book_learning = 0;
   // A book open for reading only learns nothing.
   if (!book_files.book_bin_writable) return;
   LevelPrint(kPrintGeneral, "Updating book database\n");

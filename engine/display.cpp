@@ -4,7 +4,7 @@
 #include "engine/bitboards.h"
 #include "engine/keys.h"
 #include "engine/print.h"
-#include "frontend/startup.h"
+#include "engine/hooks.h"
 
 namespace {
 
@@ -179,5 +179,5 @@ void AuditPosition(SearchBlock* block, int ply, PackedMove move, const char* cal
   LevelPrint(kPrintAlways, "node=%llu\n", (unsigned long long)block->node_count.load());
   LevelPrint(kPrintAlways, "active path:\n");
   for (int i = 1; i <= ply && i < kPlyArray; i++) PrintMoveFields("move=", block->current_move[i]);
-  ExitProgram(1);
+  engine_hooks.exit_program(1);
 }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "book/book.h"
 #include "engine/bitboards.h"
 #include "engine/hash_tables.h"
 #include "engine/makemove.h"
@@ -21,8 +20,8 @@
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "engine/tt.h"
-#include "frontend/settings.h"
-#include "frontend/startup.h"
+#include "engine/settings.h"
+#include "engine/hooks.h"
 #include "tablebase/probe.h"
 
 namespace {
@@ -501,7 +500,7 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
   root->node_countdown = search.nodes_between_checks;
 
   // Step 2: the book.
-  if (!search.book_search && BookChooseMove(root, wtm, keep_root_list)) {
+  if (!search.book_search && engine_hooks.book_choose_move(root, wtm, keep_root_list)) {
     search.move_from_book = 1;
     search.iteration_score = 0;
     search.root_value = 0;
@@ -667,6 +666,6 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
   StopIdleHelpers();
   search.own_clock_end_time = WallClockCentiseconds();
   game.search_only_move = 0;
-  if (game.quit_requested) ExitProgram(0);
+  if (game.quit_requested) engine_hooks.exit_program(0);
   return result;
 }

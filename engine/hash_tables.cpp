@@ -5,9 +5,7 @@
 #include "engine/tt.h"
 #include "eval/eval.h"
 #include "eval/pawn_entry.h"
-#include "frontend/alloc.h"
-
-TableState tables;
+#include "engine/alloc.h"
 
 namespace {
 

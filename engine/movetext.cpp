@@ -9,7 +9,7 @@
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/print.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 PackedMove scratch_moves[kScratchMoveSize];
 int scratch_move_count = 0;

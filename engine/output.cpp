@@ -12,7 +12,7 @@
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "engine/threads.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "engine/threads.h"
-#include "frontend/logfiles.h"
-#include "frontend/settings.h"
+#include "engine/hooks.h"
+#include "engine/settings.h"
 
 namespace {
 
@@ -246,7 +246,7 @@ int ParseFen(SearchBlock* block, int field_count, const char* const fields[], in
     return kSetUpRefused;
   }
 
-  if (log_files.log_stream) PrintBoard(log_files.log_stream, &block->position);
+  if (FILE* log = engine_hooks.log_stream()) PrintBoard(log, &block->position);
   block->repetition_count[0] = block->repetition_count[1] = 0;
   block->ply_status[0].halfmove_clock = 0;
   if (!from_start_fen) {

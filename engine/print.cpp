@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frontend/logfiles.h"
-#include "frontend/settings.h"
+#include "engine/hooks.h"
+#include "engine/settings.h"
 
 namespace {
 std::atomic<int> progress_line_width{0};  // 0: no progress line on the screen
@@ -24,11 +24,11 @@ void LevelPrint(int level, const char* format, ...) {
     va_end(args);
   }
   fflush(stdout);
-  if (log_files.log_stream) {
+  if (FILE* log = engine_hooks.log_stream()) {
     va_start(args, format);
-    vfprintf(log_files.log_stream, format, args);
+    vfprintf(log, format, args);
     va_end(args);
-    fflush(log_files.log_stream);
+    fflush(log);
   }
 }
 

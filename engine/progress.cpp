@@ -8,7 +8,7 @@
 #include "engine/search_state.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 constexpr int kProgressInterval = 1500;

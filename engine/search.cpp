@@ -20,7 +20,7 @@
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "engine/tt.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "tablebase/probe.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include "engine/search_lines.h"
 #include "engine/search_state.h"
 #include "engine/timecontrol.h"
-#include "frontend/search_input.h"
+#include "engine/hooks.h"
 
 void PollInputDuringSearch(SearchBlock* block, int ply) {
   if (block->thread_number != 0) return;
-  if (InputPending()) HandleInputWhileSearching(ply);
+  if (engine_hooks.input_pending()) engine_hooks.handle_input_while_searching(ply);
 }
 
 bool PollClockAndInput(SearchBlock* block, int ply) {

@@ -18,7 +18,7 @@
 #include "engine/see.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

@@ -11,9 +11,7 @@
 #include "engine/print.h"
 #include "engine/split.h"
 #include "engine/timecontrol.h"
-#include "frontend/alloc.h"
-
-ThreadPool thread_pool;
+#include "engine/alloc.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "epd/kit_san.h"
 #include "frontend/commands.h"
 #include "frontend/logfiles.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

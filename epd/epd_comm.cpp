@@ -21,7 +21,7 @@
 #include "epd/kit_san.h"
 #include "frontend/game_snapshot.h"
 #include "frontend/logfiles.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "frontend/game_snapshot.h"
 #include "frontend/input.h"
 #include "frontend/logfiles.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 EpdGlue epd_glue;
 

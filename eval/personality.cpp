@@ -7,7 +7,7 @@
 #include "engine/bitboards.h"
 #include "engine/search_state.h"
 #include "eval/eval_weights.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

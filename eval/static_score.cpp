@@ -7,7 +7,7 @@
 #include "eval/eval.h"
 #include "eval/eval_terms.h"
 #include "eval/eval_weights.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

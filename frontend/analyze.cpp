@@ -15,7 +15,7 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 #include "frontend/xboard_replies.h"
 

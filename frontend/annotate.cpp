@@ -31,9 +31,9 @@
 #include "frontend/game_snapshot.h"
 #include "frontend/input.h"
 #include "frontend/logfiles.h"
-#include "frontend/paths.h"
+#include "engine/paths.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/movetext.h"
 #include "engine/print.h"
 #include "frontend/annotate.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // the same on every run and the speed is comparable between builds.
 #include <cstdio>
 
+#include "book/book.h"
 #include "engine/driver.h"
 #include "engine/hash_tables.h"
 #include "engine/position.h"
@@ -12,7 +13,7 @@
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 
@@ -39,12 +40,12 @@ void CommandBench(SearchBlock* block, int adjustment) {
   const int saved_move_time = clocks.fixed_move_time;
   const int saved_depth_limit = clocks.depth_limit;
   const int saved_display_mask = settings.display_mask;
-  FILE* const saved_book = settings.book_bin_stream;
-  FILE* const saved_selection_book = settings.selection_book_stream;
+  FILE* const saved_book = book_options.book_bin_stream;
+  FILE* const saved_selection_book = book_options.selection_book_stream;
   clocks.fixed_move_time = kBenchMoveTime;
   settings.display_mask = kPrintTime;
-  settings.book_bin_stream = nullptr;
-  settings.selection_book_stream = nullptr;
+  book_options.book_bin_stream = nullptr;
+  book_options.selection_book_stream = nullptr;
 
   if (adjustment == 0)
     LevelPrint(kPrintAlways, "Running benchmark. . .\n");
@@ -83,7 +84,7 @@ void CommandBench(SearchBlock* block, int adjustment) {
   clocks.fixed_move_time = saved_move_time;
   clocks.depth_limit = saved_depth_limit;
   settings.display_mask = saved_display_mask;
-  settings.book_bin_stream = saved_book;
-  settings.selection_book_stream = saved_selection_book;
+  book_options.book_bin_stream = saved_book;
+  book_options.selection_book_stream = saved_selection_book;
   ResetForNextGame(0);
 }

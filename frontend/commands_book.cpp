@@ -1,28 +1,34 @@
-// The book settings commands: "bookw" (the weights of the book choice),
-// "mode" (tournament, normal and match play) and "learn".
+// The book commands: "book" (switching the books off and on, the options of
+// the move choice, and "<name> create" to build a book file), "bookw" (the
+// weights of the book choice), "mode" (tournament, normal and match play)
+// and "learn".
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "book/book.h"
+#include "book/book_build.h"
+#include "book/book_records.h"
 #include "engine/print.h"
+#include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 // "bookw [freq|eval|learn <weight>]".
 int CommandBookw(SearchBlock*) {
   if (input.token_count < 2) {
-    LevelPrint(kPrintGeneral, "frequency (freq)..............%4.2f\n", double(settings.bookw_freq));
-    LevelPrint(kPrintGeneral, "static evaluation (eval)......%4.2f\n", double(settings.bookw_eval));
-    LevelPrint(kPrintGeneral, "learning (learn)..............%4.2f\n", double(settings.bookw_learn));
+    LevelPrint(kPrintGeneral, "frequency (freq)..............%4.2f\n", double(book_options.bookw_freq));
+    LevelPrint(kPrintGeneral, "static evaluation (eval)......%4.2f\n", double(book_options.bookw_eval));
+    LevelPrint(kPrintGeneral, "learning (learn)..............%4.2f\n", double(book_options.bookw_learn));
     return kCommandDone;
   }
   const char* name = input.tokens[1];
-  float* weight = strcmp(name, "freq") == 0    ? &settings.bookw_freq
-                  : strcmp(name, "eval") == 0  ? &settings.bookw_eval
-                  : strcmp(name, "learn") == 0 ? &settings.bookw_learn
+  float* weight = strcmp(name, "freq") == 0    ? &book_options.bookw_freq
+                  : strcmp(name, "eval") == 0  ? &book_options.bookw_eval
+                  : strcmp(name, "learn") == 0 ? &book_options.bookw_learn
                                                : nullptr;
   if (weight && input.token_count > 2) {
     // A weight that is no finite number would make every sort value
@@ -49,17 +55,17 @@ int CommandMode(SearchBlock*) {
   }
   if (strcmp(mode, "match") == 0) {
     settings.tournament_mode = 0;
-    settings.bookw_freq = 0.2f;
-    settings.bookw_eval = 0.1f;
-    settings.bookw_learn = 1.0f;
+    book_options.bookw_freq = 0.2f;
+    book_options.bookw_eval = 0.1f;
+    book_options.bookw_learn = 1.0f;
     printf("normal mode.\n");
     return kCommandDone;
   }
   if (strcmp(mode, "normal") != 0) printf("usage:  mode normal|tournament|match\n");
   settings.tournament_mode = 0;
-  settings.bookw_freq = 1.0f;
-  settings.bookw_eval = 0.5f;
-  settings.bookw_learn = 1.0f;
+  book_options.bookw_freq = 1.0f;
+  book_options.bookw_eval = 0.5f;
+  book_options.bookw_learn = 1.0f;
   printf("normal mode.\n");
   return kCommandDone;
 }
@@ -71,7 +77,112 @@ int CommandLearn(SearchBlock*) {
     ClearBookLearnValues();
     return kCommandDone;
   }
-  settings.book_learning = TextToInt(input.tokens[1]);
-  LevelPrint(kPrintGeneral, settings.book_learning ? "book learning enabled\n" : "book learning disabled\n");
+  book_options.book_learning = TextToInt(input.tokens[1]);
+  LevelPrint(kPrintGeneral, book_options.book_learning ? "book learning enabled\n" : "book learning disabled\n");
   return kCommandDone;
+}
+
+namespace {
+
+// Wins may be asked to outnumber losses a hundred times over, no more.
+constexpr double kWinLosePercentMax = 10000.0;
+
+// A decimal integer from the start of the token (0 without leading
+// digits), held to the int range.
+int LeadingInteger(const char* token) {
+  const long long value = strtoll(token, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return int(value);
+}
+
+void CommandBookCreate(SearchBlock* block, int count, char** tokens) {
+  if (count < 4) {
+    LevelPrint(kPrintAlways, "usage:  <binfile> create <pgn-filename> ");
+    LevelPrint(kPrintAlways, "maxply [minplay] [win/lose %%]\n");
+    return;
+  }
+  char output_name[kBookNameSize];
+  const char* suffix = strstr(tokens[0], ".bin") ? "" : ".bin";
+  if (snprintf(output_name, sizeof output_name, "%s%s", tokens[0], suffix) >= int(sizeof output_name)) {
+    LevelPrint(kPrintAlways, "ERROR!  book file name too long.\n");
+    return;
+  }
+  // Every number is checked before anything is opened: a value that is no
+  // number or lies outside its range builds nothing.
+  int64_t max_ply = 0, min_play = 0;
+  double win_lose_percent = 0.0;
+  if (!ReadWholeInteger(tokens[3], 1, INT32_MAX, &max_ply)) {
+    RefuseArgument("maxply", "a whole number from 1 to 2147483647", tokens[3]);
+    return;
+  }
+  if (count > 4 && !ReadWholeInteger(tokens[4], 0, INT32_MAX, &min_play)) {
+    RefuseArgument("minplay", "a whole number from 0 to 2147483647", tokens[4]);
+    return;
+  }
+  if (count > 5 && !ReadDecimal(tokens[5], 0.0, kWinLosePercentMax, &win_lose_percent)) {
+    RefuseArgument("the win/lose percentage", "a number from 0 to 10000", tokens[5]);
+    return;
+  }
+  BuildBookFromPgn(block, output_name, tokens[2], int(max_ply), int(min_play), win_lose_percent / 100.0);
+}
+
+}  // namespace
+
+void CommandBook(SearchBlock* block, int count, char** tokens) {
+  if (count >= 2 && strcmp(tokens[1], "create") == 0) {
+    CommandBookCreate(block, count, tokens);
+    return;
+  }
+  const char* option = count >= 2 ? tokens[1] : "";
+  if (strcmp(option, "off") == 0) {
+    CloseBookFiles();
+    LevelPrint(kPrintAlways, "book file disabled.\n");
+  } else if (strcmp(option, "on") == 0) {
+    if (!book_options.book_bin_stream) {
+      ReopenBookFiles();
+      LevelPrint(kPrintAlways, "book file enabled.\n");
+    }
+  } else if (strcmp(option, "mask") == 0) {
+    if (count < 4) {
+      LevelPrint(kPrintAlways, "usage:  book mask accept|reject value\n");
+    } else if (strcmp(tokens[2], "accept") == 0) {
+      book_options.book_accept_mask = int(ParseMoveMarks(tokens[3]));
+      book_options.book_reject_mask &= ~book_options.book_accept_mask;
+    } else if (strcmp(tokens[2], "reject") == 0) {
+      book_options.book_reject_mask = int(ParseMoveMarks(tokens[3]));
+      book_options.book_accept_mask &= ~book_options.book_reject_mask;
+    } else {
+      LevelPrint(kPrintAlways, "usage:  book mask accept|reject value\n");
+    }
+  } else if (strcmp(option, "random") == 0) {
+    if (count < 3) {
+      LevelPrint(kPrintAlways, "usage:  book random <n>\n");
+      return;
+    }
+    book_options.book_random = LeadingInteger(tokens[2]);
+    if (book_options.book_random == 0)
+      LevelPrint(kPrintAlways, "play best book line after search.\n");
+    else if (book_options.book_random == 1)
+      LevelPrint(kPrintAlways, "choose from book moves randomly (using weights.)\n");
+    else
+      LevelPrint(kPrintAlways, "valid options are 0-1.\n");
+  } else if (strcmp(option, "trigger") == 0) {
+    if (count < 3) {
+      LevelPrint(kPrintAlways, "usage:  book trigger <n>\n");
+      return;
+    }
+    book_options.book_trigger = LeadingInteger(tokens[2]);
+    LevelPrint(kPrintAlways, "search book moves if the most popular was not played\n");
+    LevelPrint(kPrintAlways, "at least %d times.\n", book_options.book_trigger);
+  } else if (strcmp(option, "width") == 0) {
+    if (count < 3) {
+      LevelPrint(kPrintAlways, "usage:  book width <n>\n");
+      return;
+    }
+    book_options.book_width = LeadingInteger(tokens[2]);
+    LevelPrint(kPrintAlways, "choose from %d best moves.\n", book_options.book_width);
+  } else {
+    LevelPrint(kPrintAlways, "usage:  book [option] [filename] [maxply] [minplay]\n");
+  }
 }

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/book.h"
 #include "engine/display.h"
 #include "engine/print.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {
@@ -100,8 +101,8 @@ int CommandShow(SearchBlock*) {
     return kCommandDone;
   }
   if (MatchCommandWord("book", input.tokens[1])) {
-    settings.show_book = !settings.show_book;
-    LevelPrint(kPrintGeneral, settings.show_book ? "show book statistics\n" : "don't show book statistics\n");
+    book_options.show_book = !book_options.show_book;
+    LevelPrint(kPrintGeneral, book_options.show_book ? "show book statistics\n" : "don't show book statistics\n");
   }
   return kCommandDone;
 }

@@ -8,7 +8,7 @@
 #include "frontend/game_snapshot.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

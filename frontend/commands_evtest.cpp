@@ -11,8 +11,8 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/paths.h"
-#include "frontend/settings.h"
+#include "engine/paths.h"
+#include "engine/settings.h"
 
 namespace {
 

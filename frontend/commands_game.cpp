@@ -20,8 +20,8 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "frontend/paths.h"
-#include "frontend/settings.h"
+#include "engine/paths.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 void FinishPositionSetup(SearchBlock* block, bool clear_game_over) {

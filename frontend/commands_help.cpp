@@ -7,8 +7,8 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/regular_file.h"
-#include "frontend/settings.h"
+#include "engine/regular_file.h"
+#include "engine/settings.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "book/book.h"
 #include "engine/hash_tables.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
@@ -12,7 +13,7 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {
@@ -110,9 +111,9 @@ int CommandInfo(SearchBlock*) {
       break;
   }
   if (clocks.increment) LevelPrint(kPrintGeneral, "increment %d seconds.\n", clocks.increment / 100);
-  LevelPrint(kPrintGeneral, "book frequency (freq)..............%4.2f\n", double(settings.bookw_freq));
-  LevelPrint(kPrintGeneral, "book static evaluation (eval)......%4.2f\n", double(settings.bookw_eval));
-  LevelPrint(kPrintGeneral, "book learning (learn)..............%4.2f\n", double(settings.bookw_learn));
+  LevelPrint(kPrintGeneral, "book frequency (freq)..............%4.2f\n", double(book_options.bookw_freq));
+  LevelPrint(kPrintGeneral, "book static evaluation (eval)......%4.2f\n", double(book_options.bookw_eval));
+  LevelPrint(kPrintGeneral, "book learning (learn)..............%4.2f\n", double(book_options.bookw_learn));
   return kCommandDone;
 }
 

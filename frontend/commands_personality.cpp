@@ -11,9 +11,9 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/paths.h"
-#include "frontend/regular_file.h"
-#include "frontend/settings.h"
+#include "engine/paths.h"
+#include "engine/regular_file.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {

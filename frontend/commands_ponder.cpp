@@ -8,7 +8,7 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 int CommandPonder(SearchBlock* block) {
   if (input.token_count < 2) {

@@ -4,7 +4,7 @@
 #include "eval/eval_terms.h"
 #include "eval/eval_weights.h"
 #include "frontend/commands.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

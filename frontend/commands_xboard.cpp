@@ -19,9 +19,9 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "frontend/paths.h"
+#include "engine/paths.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {
@@ -98,11 +98,11 @@ void ApplyListEffect(SearchBlock* block, int list, const char* name) {
       LevelPrint(kPrintGeneral, "playing a computer!\n");
       clocks.usage_percent = 0;
       settings.playing_computer = 1;
-      settings.book_width = 1;
+      book_options.book_width = 1;
       break;
     case kListGM:
       LevelPrint(kPrintGeneral, "playing a GM!\n");
-      settings.book_width = 3;
+      book_options.book_width = 3;
       if (settings.resign_threshold > 6) settings.resign_threshold = 6;
       settings.resign_moves = 4;
       settings.accept_draws = 1;
@@ -112,7 +112,7 @@ void ApplyListEffect(SearchBlock* block, int list, const char* name) {
     case kListIM:
       LevelPrint(kPrintGeneral, "playing an IM!\n");
       settings.resign_moves = 5;
-      settings.book_width = 4;
+      book_options.book_width = 4;
       settings.accept_draws = 1;
       if (settings.resign_threshold > 9) settings.resign_threshold = 9;
       settings.draw_moves = 4;
@@ -129,7 +129,7 @@ void ApplyListEffect(SearchBlock* block, int list, const char* name) {
           // used, unless a running search still reads it.
           if (special_book_stream && !SearchIsBusy()) fclose(special_book_stream);
           special_book_stream = book;
-          settings.selection_book_stream = book;
+          book_options.selection_book_stream = book;
         } else
           LevelPrint(kPrintAlways, "Error!  unable to open %s for player %s.\n", player_lists.special_book[slot], name);
       }
@@ -254,9 +254,9 @@ int CommandComputer(SearchBlock*) {
   game_flow.resign_count = 4;
   settings.playing_computer = 1;
   settings.accept_draws = 1;
-  settings.book_width = 1;
+  book_options.book_width = 1;
   clocks.usage_percent = 0;
-  settings.selection_book_stream =
+  book_options.selection_book_stream =
       book_files.bookc_bin_stream ? book_files.bookc_bin_stream : book_files.books_bin_stream;
   return kCommandDone;
 }
@@ -514,7 +514,7 @@ int CommandResult(SearchBlock*) {
     game.result_for_learning = 1;
   } else {
     // An unfinished game ("*") teaches nothing, now or when it is left.
-    if (strcmp(result, "*") == 0) settings.book_learning = 0;
+    if (strcmp(result, "*") == 0) book_options.book_learning = 0;
     return kCommandDone;
   }
   RecordResultInBook();

@@ -9,7 +9,7 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/logfiles.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/timecontrol.h"
 #include "frontend/logfiles.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 GameFlow game_flow;
@@ -174,16 +174,16 @@ void ResetForNextGame(int at_startup) {
   game.new_game_requested = 0;
   game.skill_changed = 0;
   if (at_startup) {
-    recorded_settings = {settings.book_width,       settings.kibitz_level, settings.ics_channel,
+    recorded_settings = {book_options.book_width,       settings.kibitz_level, settings.ics_channel,
                          settings.resign_threshold, settings.resign_moves, settings.draw_moves,
-                         settings.book_learning,    settings.accept_draws};
+                         book_options.book_learning,    settings.accept_draws};
     return;
   }
   SearchBlock* root = RootBlock();
   // Step 1: the finished game's result goes to the book.
   // The last search value (the program's view) stands in for the result
   // unless the game has already learned a value.
-  if (settings.book_learning && search.own_moves_since_book) {
+  if (book_options.book_learning && search.own_moves_since_book) {
     if (!game.result_for_learning) game.result_for_learning = game_flow.last_search_value;
     RecordResultInBook();
   }
@@ -215,7 +215,7 @@ void ResetForNextGame(int at_startup) {
   // Step 3: sides and clocks.
   game.force_mode = 0;
   settings.playing_computer = 0;
-  settings.selection_book_stream = book_files.books_bin_stream;
+  book_options.selection_book_stream = book_files.books_bin_stream;
   search.draw_score_by_side[0] = search.draw_score_by_side[1] = 0;
   game.wtm = 1;
   game.move_number = 1;
@@ -230,13 +230,13 @@ void ResetForNextGame(int at_startup) {
     OpenLogAndGameFiles();
   }
   // Step 5: per-game settings and counters.
-  settings.book_width = recorded_settings.book_width;
+  book_options.book_width = recorded_settings.book_width;
   settings.kibitz_level = recorded_settings.kibitz_level;
   settings.ics_channel = recorded_settings.ics_channel;
   settings.resign_threshold = recorded_settings.resign_threshold;
   settings.resign_moves = recorded_settings.resign_moves;
   settings.draw_moves = recorded_settings.draw_moves;
-  settings.book_learning = recorded_settings.book_learning;
+  book_options.book_learning = recorded_settings.book_learning;
   settings.accept_draws = recorded_settings.accept_draws;
   startup.game_has_moves = 0;
   root->counters[kCounterFailHigh] = 0;

@@ -11,7 +11,7 @@
 
 #include "engine/search_block.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 struct SavedGame {
   BoardPosition position;

@@ -11,7 +11,7 @@
 #include "epd/epd.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/print.h"
-#include "frontend/paths.h"
-#include "frontend/settings.h"
+#include "engine/paths.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 
 LogFiles log_files;

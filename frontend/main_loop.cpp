@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/book.h"
 #include "book/learn.h"
 #include "engine/display.h"
 #include "engine/driver.h"
@@ -20,7 +21,7 @@
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
 #include "frontend/ponder.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "frontend/startup.h"
 #include "frontend/xboard_replies.h"
 
@@ -252,7 +253,7 @@ void PlayOwnMove(SearchBlock* root, int value) {
     search.own_moves_since_book++;
   }
   AuditPosition(root, 0, 0, "Main(2)");
-  if (settings.book_learning && search.own_moves_since_book && !game.result_for_learning)
+  if (book_options.book_learning && search.own_moves_since_book && !game.result_for_learning)
     LearnBook(search.search_outcome_score, search.best_line.found_depth + 2);
   RecordPlayedBookMove();
   if (settings.tournament_mode == 1) {

@@ -22,7 +22,7 @@
 #include <cstdio>
 
 #include "engine/search_block.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 constexpr int kPgnLineSize = 4096;
 // A comment or variation still open after this many lines is abandoned.

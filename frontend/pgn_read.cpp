@@ -12,7 +12,7 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 PgnScanState pgn_scan;
 

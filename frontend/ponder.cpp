@@ -19,7 +19,7 @@
 #include "engine/tt.h"
 #include "frontend/game_flow.h"
 #include "frontend/search_input.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

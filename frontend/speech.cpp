@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "frontend/game_flow.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 // The word is handed over as one argument, without a shell, so no text of
 // a move or a command can become a command line. A missing or failing

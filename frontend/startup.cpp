@@ -17,22 +17,30 @@
 #include "engine/threads.h"
 #include "epd/epd.h"
 #include "eval/eval.h"
-#include "frontend/alloc.h"
+#include "engine/alloc.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "frontend/paths.h"
-#include "frontend/regular_file.h"
-#include "frontend/settings.h"
+#include "engine/paths.h"
+#include "engine/regular_file.h"
+#include "engine/settings.h"
 #include "engine/hash_tables.h"
 #include "engine/position.h"
 #include "engine/attacks.h"
+#include "engine/hooks.h"
+#include "frontend/search_input.h"
 
 StartupState startup;
 
 namespace {
+
+FILE* CurrentLogStream() { return log_files.log_stream; }
+
+// The engine's hooks are filled as the program loads, before main runs, so
+// that they are in place for whatever runs the front end's code.
+const bool front_end_hooks_installed = (InstallFrontEndHooks(), true);
 
 // How long the end of the program waits for the helper threads to end.
 constexpr int kExitWaitCentiseconds = 300;
@@ -176,6 +184,10 @@ void Main(int argc, char** argv) {
   LoadDefaultPersonality(RootBlock());
 
   MainLoop();
+}
+
+void InstallFrontEndHooks() {
+  engine_hooks = {ExitProgram, InputPending, HandleInputWhileSearching, CurrentLogStream, BookChooseMove};
 }
 
 void ExitProgram(int status) {

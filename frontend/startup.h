@@ -17,5 +17,7 @@ extern StartupState startup;
 // Start-up in its fixed order, then the main loop; never returns.
 [[noreturn]] void Main(int argc, char** argv);
 void SetUpProgram();
+// Points the engine's hooks at the front end's exit, input, log and book.
+void InstallFrontEndHooks();
 // Stops every helper thread, waits until none runs, and exits.
 [[noreturn]] void ExitProgram(int status);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/print.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/position.h"
 #include "eval/eval.h"
 #include "eval/pawn_entry.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

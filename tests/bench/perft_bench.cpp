@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/perft.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/hash_tables.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

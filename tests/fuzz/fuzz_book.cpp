@@ -19,7 +19,7 @@
 #include "engine/search_state.h"
 #include "engine/threads.h"
 #include "frontend/input.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FreshRootBlock();
       AskTheBook();
     }
-    if (settings.book_bin_stream) fclose(settings.book_bin_stream);
-    settings.book_bin_stream = nullptr;
+    if (book_options.book_bin_stream) fclose(book_options.book_bin_stream);
+    book_options.book_bin_stream = nullptr;
     return 0;
   }
   uint32_t entry = 0x20000;
@@ -93,13 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!file) return 0;
   fwrite(bytes.data(), 1, bytes.size(), file);
   fflush(file);
-  settings.book_bin_stream = file;
+  book_options.book_bin_stream = file;
   book_files.book_bin_writable = 1;
-  settings.selection_book_stream = (data[0] & 4) ? file : nullptr;
+  book_options.selection_book_stream = (data[0] & 4) ? file : nullptr;
   AskTheBook();
   ClearBookLearnValues();
-  settings.selection_book_stream = nullptr;
-  settings.book_bin_stream = nullptr;
+  book_options.selection_book_stream = nullptr;
+  book_options.book_bin_stream = nullptr;
   fclose(file);
   return 0;
 }

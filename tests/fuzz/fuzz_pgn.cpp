@@ -9,7 +9,7 @@
 #include "engine/position.h"
 #include "frontend/input.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -16,7 +16,7 @@
 #include "engine/position.h"
 #include "eval/eval.h"
 #include "frontend/input.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -23,7 +23,7 @@
 #include "engine/position.h"
 #include "frontend/input.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 #include "test_files.h"
 
@@ -57,18 +57,20 @@ class BookBuildTest : public ::testing::Test {
     root_ = PrepareSearchForTests();
     AllocateTokens();
     saved_settings_ = settings;
+    saved_book_options_ = book_options;
     saved_limits_ = book_build_limits;
     settings.display_mask = 0xcff;
-    settings.book_bin_stream = nullptr;
-    settings.selection_book_stream = nullptr;
+    book_options.book_bin_stream = nullptr;
+    book_options.selection_book_stream = nullptr;
     dir_ = MakeTempDir();
     sort_dir_ = MakeTempDir();
     setenv("TMPDIR", sort_dir_.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("TMPDIR");
-    if (settings.book_bin_stream) fclose(settings.book_bin_stream);
+    if (book_options.book_bin_stream) fclose(book_options.book_bin_stream);
     settings = saved_settings_;
+    book_options = saved_book_options_;
     book_build_limits = saved_limits_;
   }
 
@@ -108,6 +110,7 @@ class BookBuildTest : public ::testing::Test {
 
   SearchBlock* root_ = nullptr;
   Settings saved_settings_;
+  BookOptions saved_book_options_;
   BookBuildLimits saved_limits_;
   std::string dir_, sort_dir_, output_;
 };
@@ -170,7 +173,7 @@ TEST_F(BookBuildTest, BookFromRealGamesHasTheLayout) {
   // The sort files went with their directory.
   EXPECT_EQ(CountEntries(sort_dir_), 0);
   // The new book is the main book.
-  EXPECT_NE(settings.book_bin_stream, nullptr);
+  EXPECT_NE(book_options.book_bin_stream, nullptr);
 }
 
 TEST_F(BookBuildTest, ManySmallRunsAndBothProgramsWriteTheSameBytes) {
@@ -220,10 +223,10 @@ TEST_F(BookBuildTest, MarksResultsAndPercentagesReachTheRecords) {
   EXPECT_NE(output_.find("found 0 errors"), std::string::npos) << output_;
 
   // In a percentage book the play comment reaches the low bits.
-  FILE* const main_book = settings.book_bin_stream;
+  FILE* const main_book = book_options.book_bin_stream;
   ASSERT_NE(main_book, nullptr);
   ASSERT_EQ(BuildText("books.bin", games, 40), 1) << output_;
-  EXPECT_EQ(settings.book_bin_stream, main_book);  // never the learning target
+  EXPECT_EQ(book_options.book_bin_stream, main_book);  // never the learning target
   LayoutBook books = Book("books.bin");
   const LayoutRecord* g3 = FindLayoutRecord(books, KeyOfLine({"c4", "e5", "Nc3", "Nf6", "g3"}));
   ASSERT_NE(g3, nullptr);

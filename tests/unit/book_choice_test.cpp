@@ -15,7 +15,7 @@
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "engine/search_state.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -29,10 +29,11 @@ class BookChoiceTest : public ::testing::Test {
   void SetUp() override {
     root_ = PrepareSearchForTests();
     saved_settings_ = settings;
+    saved_book_options_ = book_options;
     settings.display_mask = 0;
-    settings.bookw_eval = 0.0f;  // the static evaluation plays no part unless a test asks
-    settings.book_bin_stream = nullptr;
-    settings.selection_book_stream = nullptr;
+    book_options.bookw_eval = 0.0f;  // the static evaluation plays no part unless a test asks
+    book_options.book_bin_stream = nullptr;
+    book_options.selection_book_stream = nullptr;
     search.own_moves_since_book = 0;
     search.finding_ponder_move = 0;
     root_->ply_status[1] = root_->ply_status[0];
@@ -40,9 +41,10 @@ class BookChoiceTest : public ::testing::Test {
     SeedBookChoice(12345);
   }
   void TearDown() override {
-    if (settings.book_bin_stream) fclose(settings.book_bin_stream);
-    if (settings.selection_book_stream) fclose(settings.selection_book_stream);
+    if (book_options.book_bin_stream) fclose(book_options.book_bin_stream);
+    if (book_options.selection_book_stream) fclose(book_options.selection_book_stream);
     settings = saved_settings_;
+    book_options = saved_book_options_;
     SeedBookChoice(0);
   }
 
@@ -71,7 +73,7 @@ class BookChoiceTest : public ::testing::Test {
     return fopen(path.c_str(), "rb+");
   }
   void UseBook(const std::vector<LayoutRecord>& records) {
-    settings.book_bin_stream = WriteBook("book.bin", records);
+    book_options.book_bin_stream = WriteBook("book.bin", records);
   }
 
   // The move the book plays, or 0.
@@ -90,6 +92,7 @@ class BookChoiceTest : public ::testing::Test {
 
   SearchBlock* root_ = nullptr;
   Settings saved_settings_;
+  BookOptions saved_book_options_;
   std::string dir_;
 };
 
@@ -109,11 +112,11 @@ TEST_F(BookChoiceTest, ScreensMarkedAndLostMovesAndPrefersBrilliancies) {
   EXPECT_EQ(seen[0], 0);
 
   // A lost move with "!" becomes playable; "!!" wins over everything.
-  fclose(settings.book_bin_stream);
+  fclose(book_options.book_bin_stream);
   records.push_back({KeyOf("f4"), Status(kBlackWon | 0x08, 5), 0});
   UseBook(records);
   EXPECT_GT(Tally(400)[Move("f4")], 0);
-  fclose(settings.book_bin_stream);
+  fclose(book_options.book_bin_stream);
   records.push_back({KeyOf("g3"), Status(kBlackWon | 0x10, 1), 0});
   UseBook(records);
   EXPECT_EQ(Tally(100)[Move("g3")], 100);
@@ -151,7 +154,7 @@ TEST_F(BookChoiceTest, SelectionBookListsTheOnlyMovesByPercentage) {
            {KeyOf("c4"), Status(kBlackWon, 3), 0}});
   // The selection book names d4 (75%) and c4 (25%), not e4; c4's lost
   // games do not matter once it is listed.
-  settings.selection_book_stream =
+  book_options.selection_book_stream =
       WriteBook("books.bin", {{KeyOf("d4"), Status(0, 75), 0}, {KeyOf("c4"), Status(0, 25), 0}});
   const int draws = 4000;
   std::map<PackedMove, int> seen = Tally(draws);
@@ -213,13 +216,13 @@ TEST_F(BookChoiceTest, NoBookWhenAMoveRepeatsOrTheFiftyMoveLimitIsNear) {
 TEST_F(BookChoiceTest, OddSettingsStillPlayABookMove) {
   UseBook({{KeyOf("e4"), Status(kWhiteWon, 10), 0}, {KeyOf("d4"), Status(kWhiteWon, 10), 1e30f}});
   for (int width : {0, -5, 1000}) {
-    settings.book_width = width;
+    book_options.book_width = width;
     PackedMove m = Choose();
     EXPECT_TRUE(m == Move("e4") || m == Move("d4")) << width;
   }
-  settings.book_width = 5;
+  book_options.book_width = 5;
   // A NaN learned value is no number: it neither excludes nor prefers.
-  fclose(settings.book_bin_stream);
+  fclose(book_options.book_bin_stream);
   float nan = __builtin_nanf("");
   UseBook({{KeyOf("e4"), Status(kWhiteWon, 10), nan}});
   EXPECT_EQ(Choose(), Move("e4"));
@@ -231,14 +234,14 @@ TEST_F(BookChoiceTest, WithoutRandomChoiceTheBookMovesAreSearched) {
   clocks.depth_limit = 3;
   settings.ponder = 0;
   modes.own_search_active = 1;
-  settings.book_random = 0;
+  book_options.book_random = 0;
   search.best_line = {};
   UseBook({{KeyOf("e4"), Status(kWhiteWon, 10), 0}, {KeyOf("d4"), Status(kWhiteWon, 10), 0}});
   PackedMove m = Choose();
   EXPECT_TRUE(m == Move("e4") || m == Move("d4"));
   // A book whose only move loses the queen: the search of it fails and the
   // normal search gets the whole root list back.
-  fclose(settings.book_bin_stream);
+  fclose(book_options.book_bin_stream);
   ASSERT_EQ(SetUpFen(root_, "4k3/8/8/3q4/8/8/8/3QK3 w - - 0 1"), 0);
   root_->ply_status[1] = root_->ply_status[0];
   search.best_line = {};
@@ -257,7 +260,7 @@ TEST_F(BookChoiceTest, SilentWithoutBookMoves) {
   UseBook({{KeyOf("e4") ^ 1, Status(kWhiteWon, 10), 0}});
   EXPECT_EQ(Choose(), 0u);  // a cluster without the root moves
   search.own_moves_since_book = 7;
-  fclose(settings.book_bin_stream);
+  fclose(book_options.book_bin_stream);
   UseBook({{KeyOf("e4"), Status(kWhiteWon, 10), 0}});
   EXPECT_EQ(Choose(), 0u);  // out of book for good
   search.own_moves_since_book = 0;

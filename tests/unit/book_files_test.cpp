@@ -16,8 +16,8 @@
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "engine/search_state.h"
-#include "frontend/paths.h"
-#include "frontend/settings.h"
+#include "engine/paths.h"
+#include "engine/settings.h"
 #include "test_support.h"
 #include "test_files.h"
 
@@ -45,10 +45,11 @@ class BookFileTest : public ::testing::Test {
   void SetUp() override {
     root_ = PrepareSearchForTests();
     saved_settings_ = settings;
+    saved_book_options_ = book_options;
     saved_paths_ = paths;
     settings.display_mask = 0xcff;
-    settings.book_bin_stream = nullptr;
-    settings.selection_book_stream = nullptr;
+    book_options.book_bin_stream = nullptr;
+    book_options.selection_book_stream = nullptr;
     search.own_moves_since_book = 0;
     search.finding_ponder_move = 0;
     dir_ = MakeTempDir();
@@ -68,6 +69,7 @@ class BookFileTest : public ::testing::Test {
   void TearDown() override {
     CloseBookFiles();
     settings = saved_settings_;
+    book_options = saved_book_options_;
     paths = saved_paths_;
   }
 
@@ -93,6 +95,7 @@ class BookFileTest : public ::testing::Test {
 
   SearchBlock* root_ = nullptr;
   Settings saved_settings_;
+  BookOptions saved_book_options_;
   Paths saved_paths_;
   std::string dir_, good_;
   std::vector<LayoutRecord> records_;
@@ -101,7 +104,7 @@ class BookFileTest : public ::testing::Test {
 TEST_F(BookFileTest, StartUpOpensAGoodBookAndPlaysFromIt) {
   std::string said = Open();
   EXPECT_NE(said.find("unable to open book file [" + dir_ + "/books.bin].\n"), std::string::npos) << said;
-  ASSERT_NE(settings.book_bin_stream, nullptr);
+  ASSERT_NE(book_options.book_bin_stream, nullptr);
   EXPECT_EQ(book_files.book_bin_writable, 1);
   int result = 0;
   Ask(&result);
@@ -113,7 +116,7 @@ TEST_F(BookFileTest, StartUpReportsMissingBooksAndComputerBook) {
   std::string said = Open();
   EXPECT_NE(said.find("unable to open book file [" + dir_ + "/book.bin].\nbook is disabled\n"),
             std::string::npos);
-  EXPECT_EQ(settings.book_bin_stream, nullptr);
+  EXPECT_EQ(book_options.book_bin_stream, nullptr);
   WriteLayoutBook(dir_ + "/bookc.bin", records_);
   said = Open();
   EXPECT_NE(said.find("found computer opening book file [" + dir_ + "/bookc.bin].\n"), std::string::npos);
@@ -130,9 +133,9 @@ TEST_F(BookFileTest, VersionWordDecidesWhetherBookBinIsUsed) {
                  Case{23u << 16 | 4, true}, Case{32767u << 16, true}}) {
     WriteLayoutBook(dir_ + "/book.bin", records_, c.version);
     std::string said = Open();
-    EXPECT_EQ(settings.book_bin_stream != nullptr, c.accepted) << std::hex << c.version;
+    EXPECT_EQ(book_options.book_bin_stream != nullptr, c.accepted) << std::hex << c.version;
     // An old book.bin takes books.bin with it.
-    EXPECT_EQ(settings.selection_book_stream != nullptr, c.accepted) << std::hex << c.version;
+    EXPECT_EQ(book_options.selection_book_stream != nullptr, c.accepted) << std::hex << c.version;
     EXPECT_EQ(said.find("ERROR!  book.bin not made by version 23.0 or later") != std::string::npos,
               !c.accepted);
   }
@@ -168,13 +171,13 @@ TEST_F(BookFileTest, DamagedFilesGiveAMessageAndNoBookMove) {
     WriteBytes(dir_ + "/book.bin", bytes);
     std::string said = Open();
     if (c.refused_at_start_up) {
-      EXPECT_EQ(settings.book_bin_stream, nullptr) << c.name;
+      EXPECT_EQ(book_options.book_bin_stream, nullptr) << c.name;
       EXPECT_NE(said.find("ERROR!  book file [" + dir_ + "/book.bin] is too short to be a book"),
                 std::string::npos)
           << c.name << ": " << said;
       continue;
     }
-    ASSERT_NE(settings.book_bin_stream, nullptr) << c.name << ": " << said;
+    ASSERT_NE(book_options.book_bin_stream, nullptr) << c.name << ": " << said;
     int result = -1;
     said = Ask(&result);
     EXPECT_EQ(result, 0) << c.name;

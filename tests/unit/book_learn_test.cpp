@@ -12,7 +12,7 @@
 #include "book_layout.h"
 #include "engine/search_state.h"
 #include "frontend/game_flow.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -42,6 +42,7 @@ class LearnTest : public ::testing::Test {
   void SetUp() override {
     PrepareSearchForTests();
     saved_settings_ = settings;
+    saved_book_options_ = book_options;
     settings.display_mask = 0;
     char pattern[] = "/tmp/zabrel-learn-XXXXXX";
     dir_ = mkdtemp(pattern);
@@ -51,22 +52,23 @@ class LearnTest : public ::testing::Test {
         records_.push_back({slot << 49 | n, 0x80u << 24 | uint32_t(n + 1), 0.0f});
     records_[4].learn = 1.0f;  // slot 2, second record
     Write();
-    settings.book_learning = 1;
+    book_options.book_learning = 1;
     game.result_for_learning = 0;
     ClearPlayedBookMoves();
   }
   void TearDown() override {
-    if (settings.book_bin_stream) fclose(settings.book_bin_stream);
+    if (book_options.book_bin_stream) fclose(book_options.book_bin_stream);
     settings = saved_settings_;
+    book_options = saved_book_options_;
     book_files.book_bin_writable = 0;
     game.result_for_learning = 0;
     search.own_moves_since_book = 0;
     ClearPlayedBookMoves();
   }
   void Write(const char* mode = "rb+") {
-    if (settings.book_bin_stream) fclose(settings.book_bin_stream);
+    if (book_options.book_bin_stream) fclose(book_options.book_bin_stream);
     WriteLayoutBook(dir_ + "/book.bin", records_);
-    settings.book_bin_stream = fopen((dir_ + "/book.bin").c_str(), mode);
+    book_options.book_bin_stream = fopen((dir_ + "/book.bin").c_str(), mode);
     book_files.book_bin_writable = std::string(mode) == "rb+";
   }
   // Plays a book move of cluster `slot` (offset from the layout).
@@ -80,7 +82,7 @@ class LearnTest : public ::testing::Test {
     search.move_from_book = 0;
   }
   float Learned(uint64_t slot, uint64_t n) {
-    fflush(settings.book_bin_stream);
+    fflush(book_options.book_bin_stream);
     LayoutBook book = ReadLayoutBook(dir_ + "/book.bin");
     const LayoutRecord* r = FindLayoutRecord(book, slot << 49 | n);
     EXPECT_NE(r, nullptr);
@@ -88,6 +90,7 @@ class LearnTest : public ::testing::Test {
   }
 
   Settings saved_settings_;
+  BookOptions saved_book_options_;
   std::string dir_;
   std::vector<LayoutRecord> records_;
 };
@@ -150,7 +153,7 @@ TEST_F(LearnTest, ResultIsSpreadOverTheGamesBookMoves) {
   EXPECT_EQ(Learned(3, 2), 1.5f);
   // A new game forgets the moves of the last one.
   ClearPlayedBookMoves();
-  settings.book_learning = 1;
+  book_options.book_learning = 1;
   RecordResultInBook();
   EXPECT_EQ(Learned(3, 2), 1.5f);
   EXPECT_EQ(Learned(2, 1), 2.0f);
@@ -184,7 +187,7 @@ TEST_F(LearnTest, LeavingTheGameKeepsTheLearnedValueAndTheProgramsView) {
   EXPECT_EQ(played_book_moves.played_book_count, 0);  // the new game starts empty
   // Without a learned value the last search value stands, as the program
   // saw it (black, -90: a loss), not turned to white's view.
-  settings.book_learning = 1;
+  book_options.book_learning = 1;
   Played(2, 2, 2);
   search.own_moves_since_book = 3;
   game.result_for_learning = 0;

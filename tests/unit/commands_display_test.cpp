@@ -4,11 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "book/book.h"
 #include "engine/threads.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "command_capture.h"
 #include "test_support.h"
 
@@ -19,8 +20,12 @@ class OutputCommands : public testing::Test {
   void SetUp() override {
     FreshRootBlock();
     settings = Settings();
+    book_options = BookOptions();
   }
-  void TearDown() override { settings = Settings(); }
+  void TearDown() override {
+    settings = Settings();
+    book_options = BookOptions();
+  }
 };
 
 TEST_F(OutputCommands, WordsSetTheirSettings) {
@@ -35,7 +40,7 @@ TEST_F(OutputCommands, WordsSetTheirSettings) {
   auto noise = [] { return settings.noise_level; };
   auto alarm = [] { return int(settings.alarm_char); };
   auto speech = [] { return int(settings.speech_on); };
-  auto book = [] { return settings.show_book; };
+  auto book = [] { return book_options.show_book; };
   const Case cases[] = {
       {"output long", "output moves in long algebraic format\n", 1, algebraic},
       {"output wide", "usage:  output long|short\noutput moves in long algebraic format\n", 1, algebraic},

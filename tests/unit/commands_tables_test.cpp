@@ -10,7 +10,7 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "command_capture.h"
 #include "test_support.h"
 

@@ -7,13 +7,14 @@
 #include <fstream>
 #include <string>
 
+#include "book/book.h"
 #include "engine/threads.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/paths.h"
-#include "frontend/settings.h"
+#include "engine/paths.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -44,6 +45,7 @@ class XboardCommands : public testing::Test {
   }
   void TearDown() override {
     settings = Settings();
+    book_options = BookOptions();
     clocks = Clocks();
     game.force_mode = 0;
     game_flow = GameFlow();
@@ -164,7 +166,7 @@ TEST_F(XboardCommands, NameAppliesTheListsAndKeepsTheTypedCase) {
   std::string out = RunLine("name BigName");
   EXPECT_STREQ(players.white_player_name, "BigName");
   EXPECT_STREQ(players.black_player_name, "Zabrel 23.4 ZV");
-  EXPECT_EQ(settings.book_width, 3);
+  EXPECT_EQ(book_options.book_width, 3);
   EXPECT_EQ(settings.resign_threshold, 6);
   EXPECT_EQ(settings.accept_draws, 1);
   EXPECT_NE(out.find("tellicsnoalias kibitz Hello from Zabrel v23.4 ZV! (1 cpus)\n"), std::string::npos);
@@ -200,9 +202,9 @@ TEST_F(XboardCommands, SpecialPlayerBookIsStoredAndOpened) {
   out = RunLine("list SP +other book missing");
   EXPECT_NE(out.find("ERROR  book file " + dir + "/missing.bin can not be opened\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("SP List:"), std::string::npos) << out;
-  settings.selection_book_stream = nullptr;
+  book_options.selection_book_stream = nullptr;
   RunLine("name Bobby");
-  EXPECT_NE(settings.selection_book_stream, nullptr);
+  EXPECT_NE(book_options.selection_book_stream, nullptr);
   RunLine("list SP clear");
   SetPath(paths.bookpath, ".");
 }

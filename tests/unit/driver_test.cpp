@@ -22,7 +22,7 @@
 #include "engine/search_state.h"
 #include "engine/threads.h"
 #include "eval/eval.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "epd/glue_state.h"
 #include "epd/kit_epd.h"
 #include "epd/kit_san.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/search_state.h"
 #include "eval/eval.h"
 #include "eval/eval_weights.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 int EvalBlock::Set(const std::string& fen) {

@@ -17,7 +17,7 @@
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/logfiles.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

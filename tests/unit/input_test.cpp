@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frontend/input.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

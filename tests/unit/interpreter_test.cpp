@@ -7,7 +7,7 @@
 
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

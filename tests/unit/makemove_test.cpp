@@ -11,7 +11,7 @@
 #include "engine/movegen.h"
 #include "engine/movetext.h"
 #include "engine/position.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

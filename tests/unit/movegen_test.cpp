@@ -9,7 +9,7 @@
 #include "board_walk.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

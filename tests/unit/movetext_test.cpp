@@ -9,7 +9,7 @@
 
 #include "engine/makemove.h"
 #include "engine/movetext.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/output.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/perft.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "board_walk.h"
 #include "test_files.h"
 #include "test_support.h"

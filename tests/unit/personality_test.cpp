@@ -8,7 +8,7 @@
 #include "eval/eval_weights.h"
 #include "eval/personality.h"
 #include "eval_fixture.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/position.h"
 #include "frontend/input.h"
 #include "frontend/pgn.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 #include "test_files.h"
 

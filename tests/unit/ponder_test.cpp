@@ -8,7 +8,7 @@
 #include "engine/movetext.h"
 #include "frontend/game_flow.h"
 #include "frontend/ponder.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

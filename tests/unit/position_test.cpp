@@ -7,7 +7,7 @@
 
 #include "engine/bitboards.h"
 #include "engine/position.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

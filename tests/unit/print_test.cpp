@@ -5,7 +5,7 @@
 
 #include "engine/print.h"
 #include "frontend/logfiles.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

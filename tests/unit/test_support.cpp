@@ -12,7 +12,7 @@
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "eval/eval.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 void BuildEngineTablesForTests() {
   static bool built = false;

@@ -7,7 +7,7 @@
 #include "engine/driver.h"
 #include "engine/search_state.h"
 #include "engine/timecontrol.h"
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frontend/regular_file.h"
+#include "engine/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

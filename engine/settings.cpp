@@ -1,4 +1,4 @@
-#include "frontend/settings.h"
+#include "engine/settings.h"
 
 GameState game;
 Players players;

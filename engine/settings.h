@@ -118,19 +118,6 @@ struct Settings {
   int program_elo = 2500;
   int opponent_elo = 2500;
   int tournament_mode = 0;
-  // Opening book.
-  int book_width = 5;
-  int book_random = 1;          // 0: search the book moves; 1: weighted random choice
-  int book_trigger = 20;        // tournament mode searches below this play count
-  int book_accept_mask = ~3;    // marks that make a move playable
-  int book_reject_mask = 3;     // marks that keep a move from being played
-  float bookw_freq = 1.0f;
-  float bookw_eval = 0.1f;
-  float bookw_learn = 1.0f;
-  int book_learning = 1;
-  int show_book = 0;
-  FILE* book_bin_stream = nullptr;
-  FILE* selection_book_stream = nullptr;
   // Output and protocol.
   int display_mask = 0xcff;
   int noise_level = 200000;

@@ -1,5 +1,5 @@
 // The aligned allocator and its table of allocations.
-#include "frontend/alloc.h"
+#include "engine/alloc.h"
 
 #include <cstdio>
 #include <cstdlib>

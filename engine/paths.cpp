@@ -1,4 +1,4 @@
-#include "frontend/paths.h"
+#include "engine/paths.h"
 
 #include <sys/stat.h>
 
