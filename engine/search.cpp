@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kPruneMarginEntries = int(sizeof(SearchParameters::prune_margin) / sizeof(int32_t));
-
 // The tablebase value of the node for the side to move, adjusted to the ply;
 // returns 1 when the position was found.
 inline int ProbeTablebaseAtNode(SearchBlock* block, int ply, int wtm, int* value) {
@@ -186,37 +184,14 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
       TakeBackMove(block, ply, move, wtm);
       continue;
     }
-    // Check extension, for checks whose checking man cannot be won.
-    int ext = 0;
-    if (KingAttacked(block, opponent)) {
-      block->checked_at_ply[ply + 1] = 1;
-      if (ExchangeOnTarget(block, move, wtm) < 1) {
-        ext = search_params.check_extension;
-        CountStat(block, kCounterExtensions);
-      }
-    } else {
-      block->checked_at_ply[ply + 1] = 0;
+    // Check extension, late-move reduction and futility (never at the root).
+    const MoveDepthChange change =
+        ExtendReduceOrPrune(block, ply, depth, wtm, move, phase, in_check, moves_searched, alpha, ply > 1);
+    if (change.prune) {
+      TakeBackMove(block, ply, move, wtm);
+      continue;
     }
-    // Late-move reduction and futility pruning of quiet moves.
-    if (phase == kPhaseRest && !in_check && ext == 0 && moves_searched > 0) {
-      if (!IsPassedPawnMove(block, move, wtm)) {
-        int r = moves_searched > 2 ? search_params.lmr_max_reduction : search_params.lmr_min_reduction;
-        r = std::min(r, depth - search_params.lmr_min_distance - 1);
-        if (r > 0) {
-          ext = -r;
-          CountStat(block, kCounterReduced);
-        }
-      }
-      if (ply > 1 && depth < search_params.prune_depth) {
-        const int margin = search_params.prune_margin[std::clamp(depth, 0, kPruneMarginEntries - 1)];
-        const int material = wtm ? pos.material : -pos.material;
-        if (material + margin <= alpha) {
-          CountStat(block, kCounterPruned);
-          TakeBackMove(block, ply, move, wtm);
-          continue;
-        }
-      }
-    }
+    int ext = change.ext;
     // The search of the move: null window after the first, re-searched at
     // full depth when a reduced move beats alpha, and with the full window
     // when it lands inside it.

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kSplitWarningsShown = 5;
-constexpr int kPruneMarginEntries = int(sizeof(SearchParameters::prune_margin) / sizeof(int32_t));
 
 // Threads that may take part, the main thread included.
 inline int ThreadsInUse() { return thread_pool.split_rules.threads; }
@@ -194,37 +193,15 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
     // move pruned below gives its number back.
     const int moves_before = parent->split_moves_done.fetch_add(1, std::memory_order_relaxed);
     // Step 3: extension, reduction and futility, as in the tree search.
-    int ext = 0;
-    if (KingAttacked(b, opponent)) {
-      b->checked_at_ply[ply + 1] = 1;
-      if (ExchangeOnTarget(b, move, wtm) < 1) {
-        ext = search_params.check_extension;
-        CountStat(b, kCounterExtensions);
-      }
-    } else {
-      b->checked_at_ply[ply + 1] = 0;
+    const MoveDepthChange change =
+        ExtendReduceOrPrune(b, ply, depth, wtm, move, phase, in_check, moves_before, alpha, true);
+    if (change.prune) {
+      parent->split_moves_done.fetch_sub(1, std::memory_order_relaxed);
+      TakeBackMove(b, ply, move, wtm);
+      unfinished = 0;
+      continue;
     }
-    if (phase == kPhaseRest && !in_check && ext == 0) {
-      if (!IsPassedPawnMove(b, move, wtm)) {
-        int r = moves_before < 3 ? search_params.lmr_min_reduction : search_params.lmr_max_reduction;
-        r = std::min(r, depth - search_params.lmr_min_distance - 1);
-        if (r > 0) {
-          ext = -r;
-          CountStat(b, kCounterReduced);
-        }
-      }
-      if (depth < search_params.prune_depth) {
-        const int margin = search_params.prune_margin[std::clamp(depth, 0, kPruneMarginEntries - 1)];
-        const int material = wtm ? b->position.material : -b->position.material;
-        if (material + margin <= alpha) {
-          CountStat(b, kCounterPruned);
-          parent->split_moves_done.fetch_sub(1, std::memory_order_relaxed);
-          TakeBackMove(b, ply, move, wtm);
-          unfinished = 0;
-          continue;
-        }
-      }
-    }
+    int ext = change.ext;
     // Step 4: the null window, and the unreduced search of a reduced move
     // that beats alpha.
     int value = SearchChild(b, alpha, alpha + 1, opponent, depth - 1 + ext, ply);
