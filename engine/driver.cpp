@@ -464,12 +464,26 @@ void RootMoveImproved(SearchBlock* block, int value, int beta) {
   root->pv[0] = line;
 }
 
-int SearchDriver(int wtm, int search_type, int keep_root_list) {
+int SearchDriver(const SearchRequest& request) {
   SearchBlock* root = RootBlock();
+  const int wtm = request.wtm;
+  const int search_type = request.kind;
+  const int keep_root_list = request.keep_root_list ? 1 : 0;
   int result = 0;
   bool pending_line = false;
   PvRecord pending_pv = {};
   int pending_value = 0, pending_time = 0;
+
+  // The preparation the caller asks for.
+  if (request.copy_root_status) root->ply_status[1] = root->ply_status[0];
+  if (request.previous_line == PreviousLine::kForgotten) search.best_line.pathl = 0;
+  if (request.previous_line != PreviousLine::kKept) search.best_line.found_depth = 0;
+  if (request.own_search != OwnSearch::kAsItIs) modes.own_search_active = request.own_search == OwnSearch::kOwn;
+  if (request.limits) {
+    clocks.depth_limit = request.limits->depth;
+    clocks.node_limit = request.limits->nodes;
+    clocks.fixed_move_time = request.limits->move_time;
+  }
 
   // Step 1: clear the search's state and take the clock stamps.
   root->current_move[0] = 0;
@@ -668,5 +682,6 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
   search.own_clock_end_time = WallClockCentiseconds();
   game.search_only_move = 0;
   if (game.quit_requested) ExitProgram(0);
+  if (request.own_search != OwnSearch::kAsItIs) modes.own_search_active = 0;
   return result;
 }

@@ -58,10 +58,11 @@ class SearchDriverTest : public ::testing::Test {
   int SearchToDepth(int depth) {
     clocks.fixed_move_time = 360000;
     clocks.depth_limit = depth;
-    modes.own_search_active = 1;
-    int value = SearchDriver(game.wtm, kSearchNormal, 0);
-    modes.own_search_active = 0;
-    return value;
+    SearchRequest request;
+    request.wtm = game.wtm;
+    request.copy_root_status = false;  // done by Position()
+    request.own_search = OwnSearch::kOwn;
+    return SearchDriver(request);
   }
 
  private:
@@ -141,9 +142,11 @@ TEST_F(SearchDriverTest, TimeRunningOutInTheRootListStillNamesALegalMove) {
   SearchBlock* root = Position("rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w KQkq - 0 1");
   clocks.fixed_move_time = 10;
   clocks.depth_limit = 0;
-  modes.own_search_active = 1;
-  SearchDriver(game.wtm, kSearchNormal, 0);
-  modes.own_search_active = 0;
+  SearchRequest request;
+  request.wtm = game.wtm;
+  request.copy_root_status = false;  // done by Position()
+  request.own_search = OwnSearch::kOwn;
+  SearchDriver(request);
   EXPECT_EQ(search.time_abort.load(), 1);
   ASSERT_GE(root->pv[0].pathl, 2);
   const PackedMove move = root->pv[0].moves[1];
