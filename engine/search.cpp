@@ -49,7 +49,7 @@ inline int ProbeTablebaseAtNode(SearchBlock* block, int ply, int wtm, int* value
   return 1;
 }
 
-// Step 9: the null move. Returns true with *value when it fails high.
+// The null move. Returns true with *value when it fails high.
 inline bool NullMoveFailsHigh(SearchBlock* block, int beta, int wtm, int depth, int ply, int* value) {
   const int opponent = Flip(wtm);
   block->current_move[ply] = 0;
@@ -101,7 +101,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     block->list_end[0] = block->move_buffer;
     block->list_end[1] = block->move_buffer;
   } else {
-    // Step 5: repetition and the fifty-move rule (in check, decided after
+    // Step 4: repetition and the fifty-move rule (in check, decided after
     // the moves: a mate there is still a mate).
     if (block->ply_status[ply].halfmove_clock >= 4) {
       int draw = SearchDrawTest(block, ply, wtm);
@@ -112,29 +112,30 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
         return value;
       }
     }
-    // Step 6: transposition table.
+    // Step 5: transposition table.
     int value;
     int probe = ProbeTransposition(block, ply, depth, wtm, alpha, beta, &value);
     if (probe == kProbeCutoff) return value;
     if (probe == kProbeAvoidNull) do_null = 0;
-    // Step 7: tablebases.
+    // Step 6: tablebases.
     if (search.tb_probe_limit > 0 && ProbeTablebaseAtNode(block, ply, wtm, &value)) {
       if (value < beta) SetOneMoveLine(block, ply, 2);
       StoreTransposition(block, ply, kTablebaseDraft, wtm, kBoundExact, value, 0);
       return value;
     }
-    // Step 8.
+    // Step 7: the next ply starts out of check, and this ply's moves after
+    // the parent's in the move buffer.
     block->checked_at_ply[ply + 1] = 0;
     block->list_end[ply] = block->list_end[ply - 1];
-    // Step 9: null move.
+    // Step 8: null move.
     if (do_null && beta == alpha + 1 && depth > 1 && !in_check && pos.counts[wtm][0] != 0 &&
         NullMoveFailsHigh(block, beta, wtm, depth, ply, &value))
       return value;
   }
-  // Step 10.
+  // Step 9: the move picker starts with the hash move.
   block->next_status[ply].phase = kPhaseHashMove;
 
-  // Step 11: internal iterative deepening for a node of the root window
+  // Step 10: internal iterative deepening for a node of the root window
   // without a move to try first.
   if (depth >= 6 && block->tt_move[ply] == 0 && do_null && ply > 1 &&
       ((ply & 1) ? (alpha == search.root_alpha && beta == search.root_beta)
@@ -153,7 +154,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     block->pv[ply] = saved_line;
   }
 
-  // Step 12: the moves.
+  // Step 11: the moves.
   const int original_alpha = alpha;
   int t = beta;
   int moves_searched = 0;
@@ -236,7 +237,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     t = alpha + 1;
     TakeBackMove(block, ply, move, wtm);
 
-    // Step 13: offer the remaining moves to idle threads.
+    // Step 12: offer the remaining moves to idle threads.
     if (thread_pool.idle_threads.load(std::memory_order_relaxed) > 0 &&
         block->node_count.load(std::memory_order_relaxed) - start_nodes > uint64_t(thread_pool.split_rules.min_nodes) &&
         (ply > 1 || (thread_pool.split_rules.at_root == 1 && RootListEndTest(block)))) {
@@ -265,7 +266,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     }
   }
 
-  // Step 14: the end of the moves.
+  // Step 13: the end of the moves.
   if (SearchStopped(block) || (ply == 1 && search.time_abort.load(std::memory_order_relaxed))) return 0;
   if (moves_searched == 0) {
     int value = KingAttacked(block, wtm) ? ply - kMateValue : search.draw_score_by_side[wtm];

@@ -88,14 +88,14 @@ void* HelperThreadStart(void* argument) {
   const int t = int(reinterpret_cast<intptr_t>(argument));
   // Step 1: the thread's own blocks, cleared (no search uses them now).
   for (int i = 1; i <= kSplitBlocksPerThread; i++) ClearSplitBlock(thread_pool.split_blocks[t * kSplitBlocksPerThread + i]);
-  // Steps 2 and 3.
+  // Step 2: count this thread started, and wait until all have started.
   SpinLockAcquire(thread_pool.thread_pool_lock);
   thread_pool.started_helper_threads.fetch_add(1, std::memory_order_relaxed);
   SpinLockRelease(thread_pool.thread_pool_lock);
   AwaitHelperStartup();
-  // Step 4.
+  // Step 3: wait for work and do it, until told to end.
   HelperThreadLoop(t, nullptr);
-  // Step 5: the slot is free for a new thread once this one is gone.
+  // Step 4: the slot is free for a new thread once this one is gone.
   SpinLockAcquire(thread_pool.thread_pool_lock);
   thread_pool.started_helper_threads.fetch_sub(1, std::memory_order_relaxed);
   thread_pool.running_helper_threads.fetch_sub(1, std::memory_order_relaxed);
