@@ -490,21 +490,18 @@ int SearchDriver(const SearchRequest& request) {
   root->list_end[0] = root->list_end[1] = root->move_buffer;
   search.draw_score_by_side[wtm] = settings.draw_score;
   search.draw_score_by_side[Flip(wtm)] = -settings.draw_score;
-  search.time_abort = 0;
-  search.stop_search_now = 0;
-  search.move_from_book = 0;
+  static_cast<PerSearchFields&>(search) = {};
+  search.time_abort.store(0);
+  search.stop_search_now.store(0);
+  search.split_count.store(0);
+  search.abort_count.store(0);
+  search.root_moves_reissued.store(0);
+  search.root_moves_searched_again.store(0);
   const int start = WallClockCentiseconds();
   search.own_clock_begin_time = search.search_begin_time = search.statistics_begin_time = start;
   root->node_count.store(0, std::memory_order_relaxed);
-  search.best_move_depth = 0;
-  search.split_count = 0;
-  search.abort_count = 0;
-  search.split_blocks_peak = 0;
-  search.root_moves_reissued = 0;
-  search.root_moves_searched_again = 0;
   root->counters[kCounterFailHigh] = root->counters[kCounterFailHighFirst] = 0;
   game.program_side = wtm;
-  search.solved_iterations = 0;
   // The root list, which the book may build as well, is scored before the
   // first iteration: the hard limit, "?" and commands hold there too. Until
   // an iteration runs, only the hard limit stops the search.

@@ -6,7 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstring>
+#include <new>
 
 #include "engine/print.h"
 #include "engine/split.h"
@@ -51,9 +51,16 @@ int StartThread(int t) {
 }  // namespace
 
 void ClearSplitBlock(SearchBlock* block) {
-  memset(static_cast<void*>(block), 0, sizeof(SearchBlock));
+  // A fresh value-initialized block in the same storage: every plain field
+  // zero. The words other threads read are then set by their own operations.
+  new (block) SearchBlock();
   for (uint64_t& key : block->knight_mobility_key) key = ~uint64_t(0);
   block->parent_block = nullptr;
+  block->node_count.store(0, std::memory_order_relaxed);
+  block->stop_flag.store(0, std::memory_order_relaxed);
+  block->helper_count.store(0, std::memory_order_relaxed);
+  block->split_moves_done.store(0, std::memory_order_relaxed);
+  block->split_shared_alpha.store(0, std::memory_order_relaxed);
   SpinLockRelease(block->block_lock);
   block->in_use.store(0, std::memory_order_relaxed);
 }

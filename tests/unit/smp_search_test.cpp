@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,32 @@ TEST_F(SmpSearch, SplitNodesExtendReduceAndPruneAndStaySound) {
   EXPECT_GT(extended, 0);
   EXPECT_GT(reduced, 0);
   EXPECT_GT(pruned, 0);
+}
+
+// A split block cleared for reuse is as new: every field zero, the
+// knight-mobility keys marking an empty cache, the lock free.
+TEST_F(SmpSearch, AClearedSplitBlockIsAsNew) {
+  std::unique_ptr<SearchBlock> block(new SearchBlock());
+  memset(static_cast<void*>(block.get()), 0x5a, sizeof(SearchBlock));
+  ClearSplitBlock(block.get());
+  EXPECT_EQ(block->position.hash_key, 0u);
+  EXPECT_EQ(block->pv[7].pathl, 0);
+  EXPECT_EQ(block->current_move[3], 0u);
+  EXPECT_EQ(block->move_buffer[kMoveBufferSize - 1], 0u);
+  EXPECT_EQ(block->killer_moves[5].recent, 0u);
+  for (int64_t counter : block->counters) EXPECT_EQ(counter, 0);
+  for (SearchBlock* helper : block->helpers) EXPECT_EQ(helper, nullptr);
+  EXPECT_EQ(block->parent_block, nullptr);
+  EXPECT_EQ(block->split_best_move, 0u);
+  EXPECT_EQ(block->split_ply, 0);
+  for (uint64_t key : block->knight_mobility_key) EXPECT_EQ(key, ~uint64_t(0));
+  EXPECT_EQ(block->node_count.load(), 0u);
+  EXPECT_EQ(block->stop_flag.load(), 0);
+  EXPECT_EQ(block->in_use.load(), 0);
+  EXPECT_EQ(block->helper_count.load(), 0);
+  EXPECT_EQ(block->split_moves_done.load(), 0);
+  EXPECT_EQ(block->split_shared_alpha.load(), 0);
+  EXPECT_EQ(block->block_lock.word.load(), 0);
 }
 
 TEST_F(SmpSearch, ThreadCommandsAndTheirLimits) {
