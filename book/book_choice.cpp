@@ -152,9 +152,13 @@ void SetBookLine(SearchBlock* block, PackedMove move, PackedMove reply) {
 // Runs the short search on the prepared root list with the book kept out
 // of it; returns its value. The result line is left in pv[1] as well.
 int SearchRootList(SearchBlock* block, int wtm) {
-  search.best_line.found_depth = 0;
   search.book_search = 1;
-  const int value = SearchDriver(wtm, kSearchNormal, 1);
+  SearchRequest request;
+  request.wtm = wtm;
+  request.keep_root_list = true;
+  request.copy_root_status = false;
+  request.previous_line = PreviousLine::kDepthForgotten;
+  const int value = SearchDriver(request);
   search.book_search = 0;
   search.stop_search_now = 0;
   block->pv[1] = block->pv[0];

@@ -463,33 +463,44 @@ void RootMoveImproved(SearchBlock* block, int value, int beta) {
   root->pv[0] = line;
 }
 
-int SearchDriver(int wtm, int search_type, int keep_root_list) {
+int SearchDriver(const SearchRequest& request) {
   SearchBlock* root = RootBlock();
+  const int wtm = request.wtm;
+  const int search_type = request.kind;
+  const int keep_root_list = request.keep_root_list ? 1 : 0;
   int result = 0;
   bool pending_line = false;
   PvRecord pending_pv = {};
   int pending_value = 0, pending_time = 0;
+
+  // The preparation the caller asks for.
+  if (request.copy_root_status) root->ply_status[1] = root->ply_status[0];
+  if (request.previous_line == PreviousLine::kForgotten) search.best_line.pathl = 0;
+  if (request.previous_line != PreviousLine::kKept) search.best_line.found_depth = 0;
+  if (request.own_search != OwnSearch::kAsItIs) modes.own_search_active = request.own_search == OwnSearch::kOwn;
+  if (request.limits) {
+    clocks.depth_limit = request.limits->depth;
+    clocks.node_limit = request.limits->nodes;
+    clocks.fixed_move_time = request.limits->move_time;
+  }
 
   // Step 1: clear the search's state and take the clock stamps.
   root->current_move[0] = 0;
   root->list_end[0] = root->list_end[1] = root->move_buffer;
   search.draw_score_by_side[wtm] = settings.draw_score;
   search.draw_score_by_side[Flip(wtm)] = -settings.draw_score;
-  search.time_abort = 0;
-  search.stop_search_now = 0;
-  search.move_from_book = 0;
+  static_cast<PerSearchFields&>(search) = {};
+  search.time_abort.store(0);
+  search.stop_search_now.store(0);
+  search.split_count.store(0);
+  search.abort_count.store(0);
+  search.root_moves_reissued.store(0);
+  search.root_moves_searched_again.store(0);
   const int start = WallClockCentiseconds();
   search.own_clock_begin_time = search.search_begin_time = search.statistics_begin_time = start;
   root->node_count.store(0, std::memory_order_relaxed);
-  search.best_move_depth = 0;
-  search.split_count = 0;
-  search.abort_count = 0;
-  search.split_blocks_peak = 0;
-  search.root_moves_reissued = 0;
-  search.root_moves_searched_again = 0;
   root->counters[kCounterFailHigh] = root->counters[kCounterFailHighFirst] = 0;
   game.program_side = wtm;
-  search.solved_iterations = 0;
   // The root list, which the book may build as well, is scored before the
   // first iteration: the hard limit, "?" and commands hold there too. Until
   // an iteration runs, only the hard limit stops the search.
@@ -667,5 +678,6 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
   search.own_clock_end_time = WallClockCentiseconds();
   game.search_only_move = 0;
   if (game.quit_requested) engine_hooks.exit_program(0);
+  if (request.own_search != OwnSearch::kAsItIs) modes.own_search_active = 0;
   return result;
 }

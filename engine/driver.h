@@ -25,11 +25,43 @@ constexpr uint32_t kRootMarkReduce = 0x80;   // may be reduced
 constexpr uint32_t kRootHandedOut = 0x100;   // handed out in the current pass
 constexpr uint32_t kRootHandedBack = 0x200;  // handed back unfinished by a stopped helper
 
-// Runs one search for `wtm`; returns the score of the last completed
-// iteration from the view of `wtm`. keep_root_list: the caller has already
-// filled search.root_candidates (book-restricted or annotation searches).
-// The caller sets ply_status[1] of the root block from ply_status[0].
-int SearchDriver(int wtm, int search_type, int keep_root_list);
+// The limits of one search (0: none): the deepest iteration, the nodes, and
+// a fixed time per move in centiseconds.
+struct SearchLimits {
+  int depth = 0;
+  int nodes = 0;
+  int move_time = 0;
+};
+
+// What becomes of the previous search's best line, where the first
+// iteration starts (search.best_line).
+enum class PreviousLine : int {
+  kKept,            // the search goes on from it
+  kDepthForgotten,  // its moves stay, the first iteration is the first depth
+  kForgotten        // no line, no depth
+};
+
+// Whether the search is the program's own (modes.own_search_active).
+enum class OwnSearch : int {
+  kAsItIs,  // left as the caller has it
+  kOwn,     // set for the search, cleared after it
+  kNotOwn   // cleared for the search and after it
+};
+
+// One search asked of SearchDriver.
+struct SearchRequest {
+  int wtm = 0;                   // the side to search for
+  int kind = kSearchNormal;      // a SearchType
+  bool keep_root_list = false;   // search.root_candidates is already filled (book-restricted or annotation searches)
+  bool copy_root_status = true;  // ply_status[1] of the root block starts from ply_status[0]
+  PreviousLine previous_line = PreviousLine::kKept;
+  OwnSearch own_search = OwnSearch::kAsItIs;
+  const SearchLimits* limits = nullptr;  // nullptr: the limits the user set; else installed for this search
+};
+
+// Runs one search for request.wtm after the preparation the request names;
+// returns the score of the last completed iteration from the view of wtm.
+int SearchDriver(const SearchRequest& request);
 
 // Fills search.root_candidates with the legal root moves, best first.
 void BuildRootList(int wtm);

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kPruneMarginEntries = int(sizeof(SearchParameters::prune_margin) / sizeof(int32_t));
-
 // The tablebase value of the node for the side to move, adjusted to the ply;
 // returns 1 when the position was found.
 inline int ProbeTablebaseAtNode(SearchBlock* block, int ply, int wtm, int* value) {
@@ -51,7 +49,7 @@ inline int ProbeTablebaseAtNode(SearchBlock* block, int ply, int wtm, int* value
   return 1;
 }
 
-// Step 9: the null move. Returns true with *value when it fails high.
+// The null move. Returns true with *value when it fails high.
 inline bool NullMoveFailsHigh(SearchBlock* block, int beta, int wtm, int depth, int ply, int* value) {
   const int opponent = Flip(wtm);
   block->current_move[ply] = 0;
@@ -103,7 +101,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     block->list_end[0] = block->move_buffer;
     block->list_end[1] = block->move_buffer;
   } else {
-    // Step 5: repetition and the fifty-move rule (in check, decided after
+    // Step 4: repetition and the fifty-move rule (in check, decided after
     // the moves: a mate there is still a mate).
     if (block->ply_status[ply].halfmove_clock >= 4) {
       int draw = SearchDrawTest(block, ply, wtm);
@@ -114,29 +112,30 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
         return value;
       }
     }
-    // Step 6: transposition table.
+    // Step 5: transposition table.
     int value;
     int probe = ProbeTransposition(block, ply, depth, wtm, alpha, beta, &value);
     if (probe == kProbeCutoff) return value;
     if (probe == kProbeAvoidNull) do_null = 0;
-    // Step 7: tablebases.
+    // Step 6: tablebases.
     if (search.tb_probe_limit > 0 && ProbeTablebaseAtNode(block, ply, wtm, &value)) {
       if (value < beta) SetOneMoveLine(block, ply, 2);
       StoreTransposition(block, ply, kTablebaseDraft, wtm, kBoundExact, value, 0);
       return value;
     }
-    // Step 8.
+    // Step 7: the next ply starts out of check, and this ply's moves after
+    // the parent's in the move buffer.
     block->checked_at_ply[ply + 1] = 0;
     block->list_end[ply] = block->list_end[ply - 1];
-    // Step 9: null move.
+    // Step 8: null move.
     if (do_null && beta == alpha + 1 && depth > 1 && !in_check && pos.counts[wtm][0] != 0 &&
         NullMoveFailsHigh(block, beta, wtm, depth, ply, &value))
       return value;
   }
-  // Step 10.
+  // Step 9: the move picker starts with the hash move.
   block->next_status[ply].phase = kPhaseHashMove;
 
-  // Step 11: internal iterative deepening for a node of the root window
+  // Step 10: internal iterative deepening for a node of the root window
   // without a move to try first.
   if (depth >= 6 && block->tt_move[ply] == 0 && do_null && ply > 1 &&
       ((ply & 1) ? (alpha == search.root_alpha && beta == search.root_beta)
@@ -155,7 +154,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     block->pv[ply] = saved_line;
   }
 
-  // Step 12: the moves.
+  // Step 11: the moves.
   const int original_alpha = alpha;
   int t = beta;
   int moves_searched = 0;
@@ -186,37 +185,14 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
       TakeBackMove(block, ply, move, wtm);
       continue;
     }
-    // Check extension, for checks whose checking man cannot be won.
-    int ext = 0;
-    if (KingAttacked(block, opponent)) {
-      block->checked_at_ply[ply + 1] = 1;
-      if (ExchangeOnTarget(block, move, wtm) < 1) {
-        ext = search_params.check_extension;
-        CountStat(block, kCounterExtensions);
-      }
-    } else {
-      block->checked_at_ply[ply + 1] = 0;
+    // Check extension, late-move reduction and futility (never at the root).
+    const MoveDepthChange change =
+        ExtendReduceOrPrune(block, ply, depth, wtm, move, phase, in_check, moves_searched, alpha, ply > 1);
+    if (change.prune) {
+      TakeBackMove(block, ply, move, wtm);
+      continue;
     }
-    // Late-move reduction and futility pruning of quiet moves.
-    if (phase == kPhaseRest && !in_check && ext == 0 && moves_searched > 0) {
-      if (!IsPassedPawnMove(block, move, wtm)) {
-        int r = moves_searched > 2 ? search_params.lmr_max_reduction : search_params.lmr_min_reduction;
-        r = std::min(r, depth - search_params.lmr_min_distance - 1);
-        if (r > 0) {
-          ext = -r;
-          CountStat(block, kCounterReduced);
-        }
-      }
-      if (ply > 1 && depth < search_params.prune_depth) {
-        const int margin = search_params.prune_margin[std::clamp(depth, 0, kPruneMarginEntries - 1)];
-        const int material = wtm ? pos.material : -pos.material;
-        if (material + margin <= alpha) {
-          CountStat(block, kCounterPruned);
-          TakeBackMove(block, ply, move, wtm);
-          continue;
-        }
-      }
-    }
+    int ext = change.ext;
     // The search of the move: null window after the first, re-searched at
     // full depth when a reduced move beats alpha, and with the full window
     // when it lands inside it.
@@ -261,7 +237,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     t = alpha + 1;
     TakeBackMove(block, ply, move, wtm);
 
-    // Step 13: offer the remaining moves to idle threads.
+    // Step 12: offer the remaining moves to idle threads.
     if (thread_pool.idle_threads.load(std::memory_order_relaxed) > 0 &&
         block->node_count.load(std::memory_order_relaxed) - start_nodes > uint64_t(thread_pool.split_rules.min_nodes) &&
         (ply > 1 || (thread_pool.split_rules.at_root == 1 && RootListEndTest(block)))) {
@@ -290,7 +266,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     }
   }
 
-  // Step 14: the end of the moves.
+  // Step 13: the end of the moves.
   if (SearchStopped(block) || (ply == 1 && search.time_abort.load(std::memory_order_relaxed))) return 0;
   if (moves_searched == 0) {
     int value = KingAttacked(block, wtm) ? ply - kMateValue : search.draw_score_by_side[wtm];

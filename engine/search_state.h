@@ -33,7 +33,17 @@ struct SearchParameters {
   int32_t prune_margin[8] = {0, 120, 120, 310, 310, 400, 400, 500};
 };
 
-struct SearchState {
+// The plain fields every search starts from zero (the driver's first step
+// assigns it {}). The stop requests and the parallel counts that threads
+// share are atomics and are cleared by their own stores beside it.
+struct PerSearchFields {
+  int32_t best_move_depth = 0;
+  int32_t move_from_book = 0;
+  int32_t split_blocks_peak = 0;  // under thread_pool_lock
+  int32_t solved_iterations = 0;
+};
+
+struct SearchState : PerSearchFields {
   // Stop requests, read by every search thread.
   std::atomic<int> stop_search_now{0};
   std::atomic<int> time_abort{0};
@@ -47,7 +57,6 @@ struct SearchState {
   int32_t search_outcome_score = 0;
   int32_t deepening_depth = 0;
   PvRecord best_line = {};
-  int32_t best_move_depth = 0;
   int32_t best_move_time = 0;
   int32_t easy_move = 0;
   int32_t noise_passed = 0;
@@ -58,7 +67,6 @@ struct SearchState {
   int32_t tb_root_keep_iterating = 0;
   int32_t tb_probe_limit = 0;
   int32_t draw_score_by_side[2] = {0, 0};
-  int32_t move_from_book = 0;
   int32_t book_search = 0;
   int32_t own_moves_since_book = 0;
   // Clock stamps (wall clock, centiseconds).
@@ -69,7 +77,6 @@ struct SearchState {
   // Parallel search statistics.
   std::atomic<int32_t> split_count{0};
   std::atomic<int32_t> abort_count{0};
-  int32_t split_blocks_peak = 0;                 // under thread_pool_lock
   std::atomic<int32_t> root_moves_reissued{0};         // root moves handed back by a stopped helper
   std::atomic<int32_t> root_moves_searched_again{0};   // handed-back moves handed out again
   // Driver bookkeeping.
@@ -82,7 +89,6 @@ struct SearchState {
   PackedMove test_solutions[kTestSolutionMax] = {};
   int32_t test_solution_count = 0;
   int32_t test_avoid_moves = 0;
-  int32_t solved_iterations = 0;
   // The text of the last variation printed (announcements, status line).
   char pv_text[kPvTextSize] = "";
 };

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kSplitWarningsShown = 5;
-constexpr int kPruneMarginEntries = int(sizeof(SearchParameters::prune_margin) / sizeof(int32_t));
 
 // Threads that may take part, the main thread included.
 inline int ThreadsInUse() { return thread_pool.split_rules.threads; }
@@ -194,42 +193,22 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
     // move pruned below gives its number back.
     const int moves_before = parent->split_moves_done.fetch_add(1, std::memory_order_relaxed);
     // Step 3: extension, reduction and futility, as in the tree search.
-    int ext = 0;
-    if (KingAttacked(b, opponent)) {
-      b->checked_at_ply[ply + 1] = 1;
-      if (ExchangeOnTarget(b, move, wtm) < 1) {
-        ext = search_params.check_extension;
-        CountStat(b, kCounterExtensions);
-      }
-    } else {
-      b->checked_at_ply[ply + 1] = 0;
+    const MoveDepthChange change =
+        ExtendReduceOrPrune(b, ply, depth, wtm, move, phase, in_check, moves_before, alpha, true);
+    if (change.prune) {
+      parent->split_moves_done.fetch_sub(1, std::memory_order_relaxed);
+      TakeBackMove(b, ply, move, wtm);
+      unfinished = 0;
+      continue;
     }
-    if (phase == kPhaseRest && !in_check && ext == 0) {
-      if (!IsPassedPawnMove(b, move, wtm)) {
-        int r = moves_before < 3 ? search_params.lmr_min_reduction : search_params.lmr_max_reduction;
-        r = std::min(r, depth - search_params.lmr_min_distance - 1);
-        if (r > 0) {
-          ext = -r;
-          CountStat(b, kCounterReduced);
-        }
-      }
-      if (depth < search_params.prune_depth) {
-        const int margin = search_params.prune_margin[std::clamp(depth, 0, kPruneMarginEntries - 1)];
-        const int material = wtm ? b->position.material : -b->position.material;
-        if (material + margin <= alpha) {
-          CountStat(b, kCounterPruned);
-          parent->split_moves_done.fetch_sub(1, std::memory_order_relaxed);
-          TakeBackMove(b, ply, move, wtm);
-          unfinished = 0;
-          continue;
-        }
-      }
-    }
+    int ext = change.ext;
     // Step 4: the null window, and the unreduced search of a reduced move
     // that beats alpha.
     int value = SearchChild(b, alpha, alpha + 1, opponent, depth - 1 + ext, ply);
     if (value > alpha && ext < 0 && !SearchStopped(b)) value = SearchChild(b, alpha, alpha + 1, opponent, depth - 1, ply);
-    // Step 5.
+    // Step 5: the full window for a value inside it; then the result counts:
+    // the root list, the best move and line, or a fail-high that stops the
+    // split's other threads.
     if (!SearchStopped(b)) {
       if (value > alpha && value < beta) {
         ext = std::max(ext, 0);
@@ -280,7 +259,7 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
         unfinished = 0;
       }
     }
-    // Step 6.
+    // Step 6: take the move back; a stopped search ends the share.
     TakeBackMove(b, ply, move, wtm);
     if (SearchStopped(b)) break;
   }
@@ -305,7 +284,7 @@ void HelperThreadLoop(int thread, SearchBlock* waiting) {
   std::atomic<intptr_t>& slot = ThreadWord(thread);
   const intptr_t waiting_word = AsWord(waiting);
   for (;;) {
-    // Step 1.
+    // Step 1: the thread counts itself idle.
     SpinLockAcquire(thread_pool.thread_pool_lock);
     thread_pool.idle_threads.fetch_add(1, std::memory_order_relaxed);
     SpinLockRelease(thread_pool.thread_pool_lock);
@@ -341,7 +320,7 @@ void HelperThreadLoop(int thread, SearchBlock* waiting) {
     }
     thread_pool.idle_threads.fetch_sub(1, std::memory_order_relaxed);
     SpinLockRelease(thread_pool.thread_pool_lock);
-    // Step 4.
+    // Step 4: an order to end, or the owned split's end, leaves the loop.
     const intptr_t word = slot.load(std::memory_order_acquire);
     if (word == kThreadQuit) {
       // An owner that is told to end waits for its helpers first (above);
@@ -373,7 +352,8 @@ int OfferSplit(SearchBlock* block) {
   const int threads = ThreadsInUse();
   const int owner = int(block->thread_number);
   std::atomic<intptr_t>& own_slot = ThreadWord(owner);
-  // Step 1.
+  // Step 1: no split without an idle thread, or when this node is stopped
+  // or not its thread's current work.
   SpinLockAcquire(thread_pool.thread_pool_lock);
   bool any_idle = false;
   for (int k = 0; k < threads && !any_idle; k++)
@@ -386,7 +366,8 @@ int OfferSplit(SearchBlock* block) {
   // Step 2: the owner joins its own split.
   own_slot.store(kThreadIdle, std::memory_order_relaxed);
   block->helper_count.store(0, std::memory_order_relaxed);
-  // Step 3.
+  // Step 3: a copy of the node for each idle thread, up to the group limit
+  // (none at the root).
   int joined = 0;
   for (int k = 0; k < threads; k++) {
     if (joined >= thread_pool.split_rules.group_limit && block->split_ply != 1) {
@@ -403,7 +384,7 @@ int OfferSplit(SearchBlock* block) {
     joined++;
   }
   block->helper_count.store(joined, std::memory_order_relaxed);
-  // Step 4.
+  // Step 4: the split's best value, bound and move start from the offer.
   block->split_best_value = block->split_value;
   block->split_shared_alpha.store(block->split_alpha, std::memory_order_relaxed);
   block->split_best_move = 0;
@@ -435,7 +416,7 @@ int OfferSplit(SearchBlock* block) {
     }
   }
   SpinLockRelease(thread_pool.thread_pool_lock);
-  // Step 7.
+  // Step 7: the owner works on its own split until every helper is back.
   HelperThreadLoop(owner, block);
   return 1;
 }

@@ -6,7 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstring>
+#include <new>
 
 #include "engine/print.h"
 #include "engine/split.h"
@@ -49,9 +49,16 @@ int StartThread(int t) {
 }  // namespace
 
 void ClearSplitBlock(SearchBlock* block) {
-  memset(static_cast<void*>(block), 0, sizeof(SearchBlock));
+  // A fresh value-initialized block in the same storage: every plain field
+  // zero. The words other threads read are then set by their own operations.
+  new (block) SearchBlock();
   for (uint64_t& key : block->knight_mobility_key) key = ~uint64_t(0);
   block->parent_block = nullptr;
+  block->node_count.store(0, std::memory_order_relaxed);
+  block->stop_flag.store(0, std::memory_order_relaxed);
+  block->helper_count.store(0, std::memory_order_relaxed);
+  block->split_moves_done.store(0, std::memory_order_relaxed);
+  block->split_shared_alpha.store(0, std::memory_order_relaxed);
   SpinLockRelease(block->block_lock);
   block->in_use.store(0, std::memory_order_relaxed);
 }
@@ -86,14 +93,14 @@ void* HelperThreadStart(void* argument) {
   const int t = int(reinterpret_cast<intptr_t>(argument));
   // Step 1: the thread's own blocks, cleared (no search uses them now).
   for (int i = 1; i <= kSplitBlocksPerThread; i++) ClearSplitBlock(thread_pool.split_blocks[t * kSplitBlocksPerThread + i]);
-  // Steps 2 and 3.
+  // Step 2: count this thread started, and wait until all have started.
   SpinLockAcquire(thread_pool.thread_pool_lock);
   thread_pool.started_helper_threads.fetch_add(1, std::memory_order_relaxed);
   SpinLockRelease(thread_pool.thread_pool_lock);
   AwaitHelperStartup();
-  // Step 4.
+  // Step 3: wait for work and do it, until told to end.
   HelperThreadLoop(t, nullptr);
-  // Step 5: the slot is free for a new thread once this one is gone.
+  // Step 4: the slot is free for a new thread once this one is gone.
   SpinLockAcquire(thread_pool.thread_pool_lock);
   thread_pool.started_helper_threads.fetch_sub(1, std::memory_order_relaxed);
   thread_pool.running_helper_threads.fetch_sub(1, std::memory_order_relaxed);

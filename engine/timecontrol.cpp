@@ -86,7 +86,8 @@ struct TimeLimits {
   int64_t extra;
 };
 
-// Steps 1 to 10 of the allocation. With `report` false nothing is printed.
+// Steps 1 to 7 of the allocation (TimeAllocate adds the report and the
+// floor). With `report` false nothing is printed.
 TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool report) {
   // 64-bit arithmetic: clock values are only held to 32 bits, and the
   // products below must not overflow.
@@ -103,7 +104,7 @@ TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool rep
   int64_t surplus = 0;
   int64_t target;
 
-  // Step 1: sudden death; step 2: moves per control.
+  // Step 1: the target per move, in sudden death or by moves per control.
   if (clocks.sudden_death_state == 1 && clocks.increment == 0) {
     target = own / (settings.ponder ? est + 2 : est + 8);
   } else {
@@ -125,16 +126,16 @@ TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool rep
     }
     if (increment > 200 && search.own_moves_since_book < 2) target = int64_t(double(target) * 1.2);
   }
-  // Step 3 and 4: a least target, and the hard limit.
+  // Step 2: a least target, and the hard limit.
   if (target < 1) target = 5;
   int64_t absolute = std::min({6 * target, surplus / 2 + (own - reserve) / 4 + target, own / 2});
   // The move before a control may use what the clock holds, less a margin;
   // and no move may use the margin itself.
   if (control_follows) absolute = std::max(absolute, own - reserve - LatencyMargin(own));
   if (clocks.fixed_move_time == 0) absolute = std::max<int64_t>(0, std::min(absolute, own - LatencyMargin(own)));
-  // Step 5: the usage percentage, in floating point.
+  // Step 3: the usage percentage, in floating point.
   if (clocks.usage_percent != 0) target = int64_t(double(target) * (1.0 + clocks.usage_percent / 100.0));
-  // Step 6: extra time for the first moves out of book.
+  // Step 4: extra time for the first moves out of book.
   int64_t extra = 0;
   if (clocks.timebook_factor != 0 && clocks.timebook_span > 0 &&
       search.own_moves_since_book < clocks.timebook_span) {
@@ -143,7 +144,7 @@ TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool rep
             100;
     target += extra;
   }
-  // Step 7: behind on time. Not before a control: the opponent's clock may
+  // Step 5: behind on time. Not before a control: the opponent's clock may
   // already hold the next control's time, and this clock gets it next.
   if (settings.tournament_mode != 1 && !settings.playing_computer && !control_follows) {
     for (const BehindOnTimeRow& row : kBehindOnTime) {
@@ -162,14 +163,15 @@ TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool rep
       }
     }
   }
-  // Step 8 and 9: a fixed time per move, less the margin that the move needs
-  // to reach the interface in time; the short ponder-move search.
+  // Step 6: a fixed time per move, less the margin that the move needs to
+  // reach the interface in time; a tenth for the short ponder-move search.
   if (clocks.fixed_move_time != 0) target = absolute = FixedTimeLimit(clocks.fixed_move_time);
   if (search_type == kSearchFindPonderMove || search.book_search) {
     target /= 10;
     absolute = 3 * target;
   }
-  // Step 10: cap.
+  // Step 7: the target is capped by the hard limit and, under moves per
+  // control, by three moves' share of the primary control.
   int64_t cap = target;
   if (clocks.sudden_death_state == 0 && clocks.fixed_move_time == 0)
     cap = std::min<int64_t>(cap, 3 * int64_t(clocks.primary_control_time) / AtLeastOne(clocks.primary_control_moves));
@@ -191,7 +193,7 @@ void TimeAllocate(SearchBlock* block, int search_type) {
   const int64_t extra = limits.extra;
   clocks.time_target = ClampTime(limits.target);
   search.absolute_time_limit = ClampTime(limits.absolute);
-  // Step 11: report.
+  // Step 8: report the limits.
   if (search_type != kSearchFindPonderMove) {
     char line[256];
     int n = 0;
@@ -206,7 +208,7 @@ void TimeAllocate(SearchBlock* block, int search_type) {
     if (search.easy_move) n += snprintf(line + n, sizeof(line) - n, " [easy move]");
     LevelPrint(kPrintGeneral, "%s\n", line);
   }
-  // Step 12.
+  // Step 9: a target below two centiseconds becomes one, at plain usage.
   if (clocks.time_target < 2) {
     clocks.time_target = 1;
     clocks.usage_percent = 0;

@@ -197,7 +197,10 @@ int GlueSearch(int side) {
   std::vector<kit::Move> moves;
   kit::GenerateLegalMoves(epd_glue.kit.position, &moves);
   kit::Board kept = epd_glue.kit;
-  int value = SearchDriver(side, kSearchNormal, 0);
+  SearchRequest request;
+  request.wtm = side;
+  request.copy_root_status = false;
+  int value = SearchDriver(request);
   epd_glue.kit = kept;
   SearchBlock* root = RootBlock();
   search.best_line = root->pv[0];

@@ -25,13 +25,13 @@ const char* SideName(int wtm) { return wtm ? "White" : "Black"; }
 
 // One analysis search; it runs until input arrives (or a depth or node
 // limit is reached).
-void AnalyzePosition(SearchBlock* block) {
+void AnalyzePosition() {
   modes.pondering = 1;
-  search.best_line.pathl = 0;
-  search.best_line.found_depth = 0;
   game_flow.search_interrupt = 0;
-  block->ply_status[1] = block->ply_status[0];
-  SearchDriver(game.wtm, kSearchNormal, 0);
+  SearchRequest request;
+  request.wtm = game.wtm;
+  request.previous_line = PreviousLine::kForgotten;
+  SearchDriver(request);
   modes.pondering = 0;
   if (search.move_from_book) search.own_moves_since_book = 0;
 }
@@ -82,7 +82,7 @@ void CommandAnalyze(SearchBlock* block) {
   fflush(stdout);
   bool done = false;
   while (!done) {
-    AnalyzePosition(block);
+    AnalyzePosition();
     // Lines that do not change the position are read without a new search.
     for (;;) {
       if (!settings.xboard_mode) {

@@ -202,11 +202,14 @@ void RemoveFromRootList(PackedMove move) {
 }
 
 // One annotation search from the root for `wtm`.
-int RunSearch(SearchBlock* root, int wtm, int keep_root_list) {
-  root->ply_status[1] = root->ply_status[0];
+int RunSearch(int wtm, int keep_root_list) {
   WipeHashTables();
   if (keep_root_list) RearmRootList();
-  return SearchDriver(wtm, kSearchAnnotate, keep_root_list);
+  SearchRequest request;
+  request.wtm = wtm;
+  request.kind = kSearchAnnotate;
+  request.keep_root_list = keep_root_list != 0;
+  return SearchDriver(request);
 }
 
 // The lines of one searched game move.
@@ -253,7 +256,7 @@ bool SearchGameMove(SearchBlock* root, const AnnotateRun& run, PackedMove move, 
       clocks.fixed_move_time = 3 * t;
       clocks.depth_limit = found.best[0].found_depth;
     }
-    const int value = RunSearch(root, wtm, 1);
+    const int value = RunSearch(wtm, 1);
     const PvRecord line = root->pv[0];
     if (line.pathl < 2) break;
     found.best.push_back(line);
@@ -280,7 +283,7 @@ bool SearchGameMove(SearchBlock* root, const AnnotateRun& run, PackedMove move, 
     search.root_candidate_count = 1;
     clocks.depth_limit = found.best.empty() ? run.remembered_depth : found.best[0].found_depth;
     clocks.fixed_move_time = clocks.depth_limit == run.remembered_depth ? t : 3 * t;
-    found.game_value = RunSearch(root, wtm, 1);
+    found.game_value = RunSearch(wtm, 1);
     found.game_line = root->pv[0];
     // Best moves within the margin of the game move are not shown.
     if (margin_cut)
@@ -311,7 +314,7 @@ bool SearchSuggestedMove(SearchBlock* root, AnnotateRun& run, PackedMove move, i
   game.search_only_move = move;
   clocks.fixed_move_time = 3 * run.move_time;
   clocks.depth_limit = alt_depth;
-  const int value = RunSearch(root, wtm, 0);
+  const int value = RunSearch(wtm, 0);
   clocks.depth_limit = run.remembered_depth;
   clocks.fixed_move_time = run.move_time;
   game.search_only_move = 0;

@@ -59,14 +59,14 @@ void CommandBench(SearchBlock* block, int adjustment) {
     printf(".");
     fflush(stdout);
     ParseFenText(block, position.fen, 0);
-    clocks.depth_limit = position.depth + adjustment;
     WipeHashTables();
-    search.best_line.found_depth = 0;
-    search.best_line.pathl = 0;
-    modes.own_search_active = 1;
-    block->ply_status[1] = block->ply_status[0];
-    SearchDriver(game.wtm, kSearchNormal, 0);
-    modes.own_search_active = 0;
+    const SearchLimits limits = {position.depth + adjustment, clocks.node_limit, clocks.fixed_move_time};
+    SearchRequest request;
+    request.wtm = game.wtm;
+    request.previous_line = PreviousLine::kForgotten;
+    request.own_search = OwnSearch::kOwn;
+    request.limits = &limits;
+    SearchDriver(request);
     total_nodes += block->node_count.load(std::memory_order_relaxed);
     total_time += search.own_clock_end_time - search.own_clock_begin_time;
   }

@@ -104,12 +104,11 @@ void AddSolutionToken(SearchBlock* block, const char* token) {
 // Searches the position for the side to move and judges the answer.
 void SearchTestPosition(SearchBlock* block, TestTotals& totals) {
   WipeHashTables();
-  search.best_line.found_depth = 0;
-  search.best_line.pathl = 0;
-  modes.own_search_active = 1;
-  block->ply_status[1] = block->ply_status[0];
-  SearchDriver(game.wtm, kSearchNormal, 0);
-  modes.own_search_active = 0;
+  SearchRequest request;
+  request.wtm = game.wtm;
+  request.previous_line = PreviousLine::kForgotten;
+  request.own_search = OwnSearch::kOwn;
+  SearchDriver(request);
   totals.nodes += block->node_count.load(std::memory_order_relaxed);
   totals.depth_sum += search.deepening_depth;
   totals.time_sum += search.best_move_time - search.search_begin_time;

@@ -464,11 +464,11 @@ void MainLoop() {
     modes.own_search_active = 1;
     if (!kept_search) {
       snprintf(search.pv_text, sizeof search.pv_text, "n/a");
-      search.best_line.pathl = 0;
-      search.best_line.found_depth = 0;
       startup.saved_position = root->position;
-      root->ply_status[1] = root->ply_status[0];
-      value = SearchDriver(game.wtm, kSearchNormal, 0);
+      SearchRequest request;
+      request.wtm = game.wtm;
+      request.previous_line = PreviousLine::kForgotten;
+      value = SearchDriver(request);
       if (game_flow.search_interrupt == 2) {
         modes.own_search_active = 0;
         game_flow.ponder_result = 0;

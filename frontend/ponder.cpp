@@ -38,14 +38,15 @@ PackedMove SearchForPonderMove(SearchBlock* root, int wtm) {
   TimeAllocate(root, kSearchFindPonderMove);
   if (clocks.time_target < kShortestPonderTime) return 0;
   search.finding_ponder_move = 1;
-  root->ply_status[1] = root->ply_status[0];
   LevelPrint(kPrintGeneral, "              puzzling over a move to ponder.\n");
-  search.best_line.pathl = 0;
-  search.best_line.found_depth = 0;
   std::memset(root->killer_moves, 0, sizeof root->killer_moves);
   // The driver takes the searched side for the program's: it is not.
   const int program_side = game.program_side;
-  SearchDriver(wtm, kSearchFindPonderMove, 0);
+  SearchRequest request;
+  request.wtm = wtm;
+  request.kind = kSearchFindPonderMove;
+  request.previous_line = PreviousLine::kForgotten;
+  SearchDriver(request);
   game.program_side = program_side;
   std::memset(root->killer_moves, 0, sizeof root->killer_moves);
   search.finding_ponder_move = 0;
@@ -137,17 +138,19 @@ int PonderOpponentMove(int wtm) {
   const PackedMove last_move = search.last_move;
   search.last_move = move;
   if (settings.kibitz_level) snprintf(search.pv_text, sizeof search.pv_text, "n/a");
-  modes.own_search_active = 0;
   modes.pondering = 1;
   if (!wtm) game.move_number++;
   // Step 9.
   game_flow.search_interrupt = 0;
-  game_flow.ponder_search_value = SearchDriver(Flip(wtm), kSearchNormal, 0);
+  SearchRequest request;
+  request.wtm = Flip(wtm);
+  request.copy_root_status = false;
+  request.own_search = OwnSearch::kNotOwn;
+  game_flow.ponder_search_value = SearchDriver(request);
   // Step 10.
   game.move_number = move_number;
   search.last_move = last_move;
   modes.pondering = 0;
-  modes.own_search_active = 0;
   TakeBackPredictedMove(root, move, wtm, undo);
   // Step 11. The result carries the interruption; the program's own search
   // that follows starts without it.

@@ -58,10 +58,11 @@ class SearchDriverTest : public ::testing::Test {
   int SearchToDepth(int depth) {
     clocks.fixed_move_time = 360000;
     clocks.depth_limit = depth;
-    modes.own_search_active = 1;
-    int value = SearchDriver(game.wtm, kSearchNormal, 0);
-    modes.own_search_active = 0;
-    return value;
+    SearchRequest request;
+    request.wtm = game.wtm;
+    request.copy_root_status = false;  // done by Position()
+    request.own_search = OwnSearch::kOwn;
+    return SearchDriver(request);
   }
 
  private:
@@ -78,6 +79,70 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 // The root list holds exactly the legal moves: the depth-1 perft counts.
+// The request names the preparation: the previous line kept (the first
+// iteration follows its depth), its depth forgotten (its moves stay), or
+// forgotten whole; the own-search flag set for the search and cleared
+// after it, or left as the caller has it; the limits installed.
+TEST_F(SearchDriverTest, TheRequestPreparesTheSearch) {
+  struct Case {
+    PreviousLine previous_line;
+    OwnSearch own_search;
+    int own_before;
+    int last_depth, line_length, line_depth, own_after;
+  };
+  const Case cases[] = {
+      {PreviousLine::kKept, OwnSearch::kAsItIs, 1, 4, 5, 3, 1},
+      {PreviousLine::kDepthForgotten, OwnSearch::kOwn, 0, 2, 5, 0, 0},
+      {PreviousLine::kForgotten, OwnSearch::kNotOwn, 1, 2, 0, 0, 0},
+      {PreviousLine::kForgotten, OwnSearch::kAsItIs, 0, 2, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SearchBlock* root = Position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    BuildRootList(game.wtm);
+    search.best_line = {};
+    search.best_line.moves[1] = search.root_candidates[0].move;
+    search.best_line.pathl = 5;
+    search.best_line.found_depth = 3;
+    modes.own_search_active = c.own_before;
+    const SearchLimits limits = {2, 0, 360000};
+    SearchRequest request;
+    request.wtm = game.wtm;
+    request.copy_root_status = false;  // done by Position()
+    request.previous_line = c.previous_line;
+    request.own_search = c.own_search;
+    request.limits = &limits;
+    SearchDriver(request);
+    const int which = int(&c - cases);
+    EXPECT_EQ(clocks.depth_limit, 2) << which;
+    EXPECT_EQ(clocks.fixed_move_time, 360000) << which;
+    EXPECT_EQ(search.deepening_depth, c.last_depth) << which;
+    EXPECT_EQ(search.best_line.pathl, c.line_length) << which;
+    EXPECT_EQ(search.best_line.found_depth, c.line_depth) << which;
+    EXPECT_EQ(modes.own_search_active.load(), c.own_after) << which;
+    EXPECT_GE(root->pv[0].pathl, 2) << which;
+  }
+}
+
+// Every search starts its per-search fields from zero.
+TEST_F(SearchDriverTest, EachSearchStartsItsCountsFromZero) {
+  Position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  search.move_from_book = 1;
+  search.split_blocks_peak = 9;
+  search.solved_iterations = 7;
+  search.best_move_depth = 40;
+  search.split_count = 11;
+  search.root_moves_reissued = 3;
+  search.root_moves_searched_again = 3;
+  SearchToDepth(3);
+  EXPECT_EQ(search.move_from_book, 0);
+  EXPECT_EQ(search.split_blocks_peak, 0);   // one thread: no split block is taken
+  EXPECT_EQ(search.solved_iterations, 0);   // no test position
+  EXPECT_LE(search.best_move_depth, 3);
+  EXPECT_EQ(search.split_count.load(), 0);
+  EXPECT_EQ(search.root_moves_reissued.load(), 0);
+  EXPECT_EQ(search.root_moves_searched_again.load(), 0);
+}
+
 TEST_F(SearchDriverTest, RootListHoldsTheLegalMoves) {
   int checked = 0;
   for (const std::string& line : ReadLines(TestDataPath("epd/perft.epd"))) {
@@ -141,9 +206,11 @@ TEST_F(SearchDriverTest, TimeRunningOutInTheRootListStillNamesALegalMove) {
   SearchBlock* root = Position("rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w KQkq - 0 1");
   clocks.fixed_move_time = 10;
   clocks.depth_limit = 0;
-  modes.own_search_active = 1;
-  SearchDriver(game.wtm, kSearchNormal, 0);
-  modes.own_search_active = 0;
+  SearchRequest request;
+  request.wtm = game.wtm;
+  request.copy_root_status = false;  // done by Position()
+  request.own_search = OwnSearch::kOwn;
+  SearchDriver(request);
   EXPECT_EQ(search.time_abort.load(), 1);
   ASSERT_GE(root->pv[0].pathl, 2);
   const PackedMove move = root->pv[0].moves[1];

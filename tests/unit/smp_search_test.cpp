@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/movetext.h"
 #include "engine/position.h"
 #include "engine/search_state.h"
+#include "engine/search_steps.h"
 #include "engine/split.h"
 #include "engine/threads.h"
 #include "frontend/input.h"
@@ -163,6 +165,125 @@ TEST_F(SmpSearch, AFailHighAtARootSplitSearchesTheUnfinishedMoveAgain) {
     }
   }
   EXPECT_TRUE(seen) << "no root split failed high while another helper searched a root move";
+}
+
+// The move loop's extension, reduction and futility decision, which the
+// tree search and the search of a split point share, from a table of made
+// moves (one thread or many, the decision is the same).
+TEST_F(SmpSearch, TheSharedMoveStepExtendsReducesAndPrunes) {
+  search_params = SearchParameters();  // check extension 1, reductions 1 and 2, futility below depth 5
+  struct Case {
+    const char* fen;
+    const char* move;
+    int phase, in_check, moves_before, depth, alpha, prune_here;
+    int checked, ext, prune;
+  };
+  const Case cases[] = {
+      // A rook check no black man can answer by taking the rook: extended.
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "Ra8", kPhaseRest, 0, 5, 6, 0, 1, 1, 1, 0},
+      // The king takes a checking rook next to it: a late quiet move.
+      {"4k3/8/8/8/8/8/8/3RK3 w - - 0 1", "Rd8", kPhaseRest, 0, 5, 6, 0, 1, 1, -2, 0},
+      // Quiet king moves: the second and third of the node lose one ply, the
+      // fourth on two; the first is left alone.
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseRest, 0, 1, 6, 0, 1, 0, -1, 0},
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseRest, 0, 2, 6, 0, 1, 0, -1, 0},
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseRest, 0, 3, 6, 0, 1, 0, -2, 0},
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseRest, 0, 0, 2, 500, 1, 0, 0, 0},
+      // Near the leaves the reduction would reach the capture search: none.
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseRest, 0, 3, 2, 0, 1, 0, 0, 0},
+      // Out of the phase of late moves, or in check: neither.
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseKiller1, 0, 3, 6, 500, 1, 0, 0, 0},
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseRest, 1, 3, 3, 500, 1, 0, 0, 0},
+      // A passed pawn is not reduced.
+      {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", "a4", kPhaseRest, 0, 3, 6, 0, 1, 0, 0, 0},
+      // Even material and a margin of 120 at depth 2: dropped when alpha is
+      // 120 or more, and never where the node may not prune.
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseRest, 0, 3, 2, 120, 1, 0, 0, 1},
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseRest, 0, 3, 2, 119, 1, 0, 0, 0},
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseRest, 0, 3, 2, 120, 0, 0, 0, 0},
+      // A margin of 310 at depth 3 (reduced by one as well), none from depth 5.
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseRest, 0, 1, 3, 310, 1, 0, -1, 1},
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseRest, 0, 1, 3, 309, 1, 0, -1, 0},
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", "Kd2", kPhaseRest, 0, 3, 5, 5000, 1, 0, -2, 0},
+  };
+  SearchBlock* root = RootBlock();
+  for (const Case& c : cases) {
+    const int wtm = SetUpPosition(c.fen);
+    root->ply_status[1] = root->ply_status[0];
+    const PackedMove move = ParseMoveText(root, c.move, 1, wtm, 1, 0);
+    ASSERT_NE(move, 0u) << c.fen << " " << c.move;
+    for (int64_t& counter : root->counters) counter = 0;
+    root->checked_at_ply[2] = uint8_t(1 - c.checked);
+    PlayMoveAtPly(root, 1, move, wtm);
+    const MoveDepthChange change = ExtendReduceOrPrune(root, 1, c.depth, wtm, move, c.phase, c.in_check != 0,
+                                                       c.moves_before, c.alpha, c.prune_here != 0);
+    TakeBackMove(root, 1, move, wtm);
+    const std::string what = std::string(c.fen) + " " + c.move + " after " + std::to_string(c.moves_before) +
+                             " at depth " + std::to_string(c.depth) + ", alpha " + std::to_string(c.alpha);
+    EXPECT_EQ(root->checked_at_ply[2], c.checked) << what;
+    EXPECT_EQ(change.ext, c.ext) << what;
+    EXPECT_EQ(change.prune, c.prune != 0) << what;
+    EXPECT_EQ(root->counters[kCounterExtensions], c.ext > 0 ? 1 : 0) << what;
+    EXPECT_EQ(root->counters[kCounterReduced], c.ext < 0 ? 1 : 0) << what;
+    EXPECT_EQ(root->counters[kCounterPruned], c.prune) << what;
+  }
+}
+
+// The same step on the split path: many helpers share every node they can,
+// and the searches still find a mate, never one shorter than the known
+// mate, with a legal first move, having extended, reduced and pruned along
+// the way. (Shared nodes may settle on a longer mate.)
+TEST_F(SmpSearch, SplitNodesExtendReduceAndPruneAndStaySound) {
+  std::vector<EpdProblem> mates;
+  for (const EpdProblem& p : WinAtChess())
+    if (p.mate_moves > 0 && p.mate_moves <= 3) mates.push_back(p);
+  ASSERT_GE(mates.size(), 20u);
+  Run("mt 4");
+  Run("smpsn 20");
+  Run("smproot 1");
+  int64_t splits = 0, extended = 0, reduced = 0, pruned = 0;
+  for (const EpdProblem& p : mates) {
+    const int wtm = SetUpPosition(p.fen);
+    const int value = SearchToDepth(wtm, 2 * p.mate_moves + 5);
+    splits += search.split_count.load();
+    extended += RootBlock()->counters[kCounterExtensions];
+    reduced += RootBlock()->counters[kCounterReduced];
+    pruned += RootBlock()->counters[kCounterPruned];
+    const PackedMove move = RootBlock()->pv[0].moves[1];
+    EXPECT_LE(value, 32768 - 2 * p.mate_moves) << p.id;
+    EXPECT_GT(value, 32000) << p.id;
+    EXPECT_TRUE(IsLegalRootMove(RootBlock(), 1, wtm, move)) << p.id;
+  }
+  EXPECT_GT(splits, 0);
+  EXPECT_GT(extended, 0);
+  EXPECT_GT(reduced, 0);
+  EXPECT_GT(pruned, 0);
+}
+
+// A split block cleared for reuse is as new: every field zero, the
+// knight-mobility keys marking an empty cache, the lock free.
+TEST_F(SmpSearch, AClearedSplitBlockIsAsNew) {
+  std::unique_ptr<SearchBlock> block(new SearchBlock());
+  memset(static_cast<void*>(block.get()), 0x5a, sizeof(SearchBlock));
+  ClearSplitBlock(block.get());
+  EXPECT_EQ(block->position.hash_key, 0u);
+  EXPECT_EQ(block->pv[7].pathl, 0);
+  EXPECT_EQ(block->current_move[3], 0u);
+  EXPECT_EQ(block->move_buffer[kMoveBufferSize - 1], 0u);
+  EXPECT_EQ(block->killer_moves[5].recent, 0u);
+  for (int64_t counter : block->counters) EXPECT_EQ(counter, 0);
+  for (SearchBlock* helper : block->helpers) EXPECT_EQ(helper, nullptr);
+  EXPECT_EQ(block->parent_block, nullptr);
+  EXPECT_EQ(block->split_best_move, 0u);
+  EXPECT_EQ(block->split_ply, 0);
+  for (uint64_t key : block->knight_mobility_key) EXPECT_EQ(key, ~uint64_t(0));
+  EXPECT_EQ(block->node_count.load(), 0u);
+  EXPECT_EQ(block->stop_flag.load(), 0);
+  EXPECT_EQ(block->in_use.load(), 0);
+  EXPECT_EQ(block->helper_count.load(), 0);
+  EXPECT_EQ(block->split_moves_done.load(), 0);
+  EXPECT_EQ(block->split_shared_alpha.load(), 0);
+  EXPECT_EQ(block->block_lock.word.load(), 0);
 }
 
 TEST_F(SmpSearch, ThreadCommandsAndTheirLimits) {

@@ -70,6 +70,7 @@ int SetUpSearchPosition(SearchBlock* root, const char* fen) {
 
 int SearchRootToDepth(int wtm, int depth) {
   clocks.depth_limit = depth;
-  RootBlock()->ply_status[1] = RootBlock()->ply_status[0];
-  return SearchDriver(wtm, 1, 0);
+  SearchRequest request;
+  request.wtm = wtm;
+  return SearchDriver(request);
 }
