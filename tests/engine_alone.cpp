@@ -23,12 +23,12 @@ int main() {
     printf("the position was refused\n");
     return 1;
   }
-  root->ply_status[1] = root->ply_status[0];
   clocks.fixed_move_time = 360000;
   clocks.depth_limit = 5;
-  modes.own_search_active = 1;
-  const int value = SearchDriver(game.wtm, kSearchNormal, 0);
-  modes.own_search_active = 0;
+  SearchRequest request;
+  request.wtm = game.wtm;
+  request.own_search = OwnSearch::kOwn;
+  const int value = SearchDriver(request);
   const PackedMove expected = ParseMoveText(root, "Qg6", 0, game.wtm, 1, 0);
   // Mated at ply p scores p - 32768: a mate in two ends at ply 5.
   if (value != 32768 - 4 || expected == 0 || root->pv[0].moves[1] != expected) {
