@@ -199,17 +199,15 @@ PackedMove MostPlayedBookMove(SearchBlock* block, int side) {
   if (ReadBookCluster(book, block->position.hash_key, &cluster) != kClusterFound || cluster.count == 0)
     return 0;
   PackedMove moves[kMaxMovesPerPosition];
-  PackedMove* end = ListQuietMoves(block, 2, side, ListCaptures(block, 2, side, moves));
+  // Only a legal reply may stand as the expected move.
+  PackedMove* end = ListLegalMoves(block, 2, side, moves);
   PackedMove best = 0;
   int64_t best_count = -1;
   const uint64_t key_before = block->position.hash_key;
   for (PackedMove* m = moves; m < end; m++) {
     PlayMoveAtPly(block, 2, *m, side);
-    // Only a legal reply may stand as the expected move.
-    const bool legal = !SquareUnderFire(&block->position, block->position.king_square[side], Flip(side));
     const uint64_t key = BookRecordKey(key_before, block->position.hash_key, side == kWhite);
     TakeBackMove(block, 2, *m, side);
-    if (!legal) continue;
     const int found = FindBookRecord(&cluster, key);
     if (found < 0) continue;
     const int64_t count = cluster.records[found].status & kBookCountMask;

@@ -8,6 +8,7 @@
 
 #include "engine/driver.h"
 #include "engine/makemove.h"
+#include "engine/movegen.h"
 #include "engine/movetext.h"
 #include "engine/print.h"
 #include "engine/search_state.h"

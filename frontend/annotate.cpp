@@ -20,6 +20,7 @@
 #include "engine/driver.h"
 #include "engine/hash_tables.h"
 #include "engine/makemove.h"
+#include "engine/movegen.h"
 #include "engine/movetext.h"
 #include "engine/position.h"
 #include "engine/print.h"

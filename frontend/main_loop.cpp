@@ -306,14 +306,7 @@ int MateOrStalemateTest(int side) {
   SearchBlock* root = RootBlock();
   root->ply_status[1] = root->ply_status[0];
   PackedMove moves[kMaxMovesPerPosition];
-  PackedMove* end = ListCaptures(root, 1, side, moves);
-  end = ListQuietMoves(root, 1, side, end);
-  for (PackedMove* m = moves; m < end; m++) {
-    PlayMoveAtPly(root, 1, *m, side);
-    int legal = !SquareUnderFire(&root->position, root->position.king_square[side], Flip(side));
-    TakeBackMove(root, 1, *m, side);
-    if (legal) return 0;
-  }
+  if (ListLegalMoves(root, 1, side, moves) != moves) return 0;
   return SquareUnderFire(&root->position, root->position.king_square[side], Flip(side)) ? 2 : 1;
 }
 

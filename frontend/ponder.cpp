@@ -66,15 +66,10 @@ PackedMove SearchForPonderMove(SearchBlock* root, int wtm) {
 // Step 7: the opponent's legal moves, for the move parser while pondering.
 void ListOpponentMoves(SearchBlock* root, int wtm) {
   PackedMove moves[kMaxMovesPerPosition];
-  PackedMove* end = ListCaptures(root, 0, wtm, moves);
-  end = ListQuietMoves(root, 0, wtm, end);
+  PackedMove* end = ListLegalMoves(root, 0, wtm, moves);
   scratch_move_count = 0;
-  for (PackedMove* m = moves; m < end && scratch_move_count < kScratchMoveSize; m++) {
-    PlayMoveAtPly(root, 0, *m, wtm);
-    const bool legal = !SquareUnderFire(&root->position, root->position.king_square[wtm], Flip(wtm));
-    TakeBackMove(root, 0, *m, wtm);
-    scratch_moves[scratch_move_count++] = legal ? *m : 0;
-  }
+  for (PackedMove* m = moves; m < end && scratch_move_count < kScratchMoveSize; m++)
+    scratch_moves[scratch_move_count++] = *m;
 }
 
 }  // namespace
