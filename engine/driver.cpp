@@ -30,15 +30,11 @@ namespace {
 constexpr int kMaxIterationDepth = 60;
 constexpr int kAspirationHalfWidth = 40;
 constexpr int kInfiniteWindow = 32769;
-constexpr int kMateValue = 32768;
-constexpr int kMatedAtRoot = -32767;
-constexpr int kMateLimit = 32468;
 constexpr int kProgressInterval = 1500;  // centiseconds between progress lines
 constexpr int kIllegalScore = -4000000;
 constexpr int kDroppedScore = -3000000;
 constexpr int kPreviousBestBonus = 2000000;
 constexpr int kUnscoredScore = -1000000;  // a legal move the stopped root list did not score
-constexpr PackedMove kMoveFields = 0x1fffff;  // piece, from, to, captured, promote
 
 // Nodes since `block`'s search began, summed over the root block and every
 // split block in use.
@@ -61,8 +57,6 @@ int CountHandedOut() {
     if (search.root_candidates[i].flags & kRootHandedOut) handed_out++;
   return handed_out;
 }
-
-bool SameMove(PackedMove a, PackedMove b) { return (a & kMoveFields) == (b & kMoveFields); }
 
 int InCheck(const SearchBlock* block, int wtm) {
   const int king = block->position.king_square[wtm];
@@ -302,7 +296,7 @@ void BuildRootList(int wtm) {
       const int material = root->position.material;
       if (settings.swindle_on && score == search.draw_score_by_side[wtm] && (wtm ? material > 0 : material < 0))
         search.root_tb_draw = 1;
-      if (score > kMateLimit) root_tb_value = -1 - score;
+      if (score > kMateThreshold) root_tb_value = -1 - score;
     }
   }
   // Step 2 and 3: every move, scored by the capture search after it.
@@ -631,7 +625,7 @@ int SearchDriver(int wtm, int search_type, int keep_root_list) {
         search.root_value = search.root_alpha;
         // Stop rules.
         const int depth = search.deepening_depth;
-        if (depth > 3 && value > kMateLimit && value >= 32767 - depth && value > search.last_mate_score) break;
+        if (depth > 3 && value > kMateThreshold && value >= kMateValue - 1 - depth && value > search.last_mate_score) break;
         if (clocks.depth_limit && depth >= clocks.depth_limit) break;
         if (stopped) break;
         const int t = WallClockCentiseconds() - search.search_begin_time;

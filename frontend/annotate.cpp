@@ -39,15 +39,12 @@
 
 namespace {
 
-constexpr PackedMove kMoveFields = 0x1fffff;
 constexpr int kLastMoveDefault = 999;
 constexpr int kMaxBestMoves = kRootListSize;
 constexpr double kMarginPawnsMax = 320.0;
 constexpr double kSearchSecondsMax = 1.0e6;
 constexpr const char* kEndOfLine[] = {"", "<br>", "\\\\"};
 constexpr const char* kExtensions[] = {".can", ".html", ".tex"};
-
-bool SameMove(PackedMove a, PackedMove b) { return (a & kMoveFields) == (b & kMoveFields); }
 
 // The arguments of one run and its output.
 struct AnnotateRun {

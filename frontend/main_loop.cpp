@@ -114,7 +114,7 @@ void MakeOpponentMove(SearchBlock* root, PackedMove move) {
 // The program has no move: it is mated or stalemated.
 void AnnounceNoMove(int value) {
   game.game_over = 1;
-  if (value == kIsMated) {
+  if (value == kMatedAtRoot) {
     LevelPrint(kPrintAlways, game.wtm ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
     snprintf(game.game_result_text, sizeof game.game_result_text, "%s", game.wtm ? "0-1" : "1-0");
     Speak(" Checkmate");
@@ -128,11 +128,11 @@ void AnnounceNoMove(int value) {
 
 void AnnounceMateDistance(SearchBlock* root, int value) {
   int n = 0;
-  if (value >= 32469 && value <= 32765) {
-    n = (32768 - value) / 2;
+  if (value > kMateThreshold && value < kMatesAtOnce) {
+    n = (kMateValue - value) / 2;
     LevelPrint(kPrintGeneral, "\nmate in %d moves.\n\n", n);
-  } else if (value >= -32766 && value <= -32469) {
-    n = -((32768 + value) / 2);
+  } else if (value > kMatedAtRoot && value < -kMateThreshold) {
+    n = -((kMateValue + value) / 2);
     LevelPrint(kPrintGeneral, "\nmated in %d moves.\n\n", -n);
   } else {
     return;
