@@ -296,7 +296,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     TakeBackMove(block, 1, move, wtm);
   }
 
-  // Step 6.
+  // Step 6: without a candidate the book has no move.
   if (count == 0) return 0;
   book_probe.last_book_cluster_size = count;
 
@@ -447,7 +447,8 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     }
   }
 
-  // Step 15 and 16: the moves considered.
+  // Step 15: the book moves, then the moves considered (the book width,
+  // widened to every preferred move).
   PrintMoveList(block, "               book moves {", candidates, remaining, wtm);
   int preferred = 0;
   for (int i = 0; i < remaining; i++) preferred += (candidates[i].flags & kPreferred) != 0;
@@ -457,7 +458,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   if (settings.show_book)
     PrintMoveList(block, "               moves considered {", candidates, considered, wtm);
 
-  // Step 17: selection weights.
+  // Step 16: selection weights.
   double total_sort = 0.0;
   int percent_sum = 0;
   for (int i = 0; i < considered; i++) {
@@ -473,7 +474,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
       candidates[i].sort_value =
           float(total_sort / (1.0 - percent_sum / 100.0) * candidates[i].selection_percent / 100.0);
 
-  // Step 18: the table of the moves considered.
+  // Step 17: the table of the moves considered.
   if (settings.show_book) {
     LevelPrint(kPrintGeneral, "  move     played    %%  score     sortv  P%%  P\n");
     for (int i = 0; i < considered; i++) {
@@ -487,9 +488,9 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     }
   }
 
-  // Step 19: the decision.
+  // Step 18: the decision.
   if (pondering && settings.tournament_mode == 1) {
-    // Step 21: in tournament mode the prediction searches the other moves.
+    // Step 18.1: in tournament mode the prediction searches the other moves.
     BuildRootList(wtm);
     int n = 0;
     for (int i = 0; i < search.root_candidate_count; i++) {
@@ -511,7 +512,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
       (settings.book_random == 0 ||
        (settings.tournament_mode == 1 && candidates[considered - 1].play_count < settings.book_trigger));
   if (search_them) {
-    // Step 20: a short search among the moves considered.
+    // Step 18.2: a short search among the moves considered.
     if (chosen_by_mark) {
       SetBookLine(block, candidates[0].move, 0);
       book_probe.last_book_move_key = candidates[0].key;
@@ -534,7 +535,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     return 1;
   }
 
-  // Step 22: weighted random choice.
+  // Step 19: weighted random choice.
   const bool by_square = candidates[0].selection_percent == 0;
   float weights[kRootListSize];
   int64_t total = 0;

@@ -217,7 +217,7 @@ PackedMove ParseMoveText(SearchBlock* block, const char* text, int ply, int side
   // Step 2: coordinate text.
   if (length >= 4 && IsFile(shown[0]) && IsRank(shown[1]) && IsFile(shown[2]) && IsRank(shown[3]))
     return ResolveCoordinates(block, shown, ply, side, silent, use_scratch_list);
-  // Steps 3-5: take the description apart.
+  // Step 3: take the description apart.
   block->ply_status[kScratchPly] = block->ply_status[ply];
   char work[kMaxMoveText + 1];
   memcpy(work, shown, sizeof work);
@@ -227,7 +227,7 @@ PackedMove ParseMoveText(SearchBlock* block, const char* text, int ply, int side
     if (!silent) LevelPrint(kPrintAlways, "Illegal move (unrecognizable): %s\n", shown);
     return 0;
   }
-  // Steps 6-8: the candidates that fit.
+  // Step 4: the candidates that fit; exactly one must.
   PackedMove list[kMaxMovesPerPosition];
   PackedMove* end = Candidates(block, side, use_scratch_list, list);
   PackedMove found = 0;

@@ -436,14 +436,14 @@ bool AnnotateGame(SearchBlock* root, AnnotateRun& run, ScanPosition& scan) {
   // FEN's move number.
   if (game.start_fen[0] && pgn_scan.fen_move_number > 1) SetShownMoveNumber(pgn_scan.fen_move_number);
 
-  // Step 2 and 3: the side filter and the header. The filter is tested
+  // Step 2: the side filter and the header. The filter is tested
   // first, so that a game whose players the colour does not name leaves
   // nothing half-written.
   if (!SetSideFilter(run)) return false;
   if (!run.out && !OpenOutput(run)) return false;
   WriteGameHeader(run);
 
-  // Step 4: the moves.
+  // Step 3: the moves.
   bool line_open = false;   // a white move waits for black's on its line
   bool line_ended = false;  // the white move's line was ended by its annotation
   for (;;) {

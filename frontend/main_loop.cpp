@@ -334,10 +334,10 @@ void MainLoop() {
       }
     }
     if (entry != Entry::kAfterDrop) {
-      // Step 3: only a command keeps a finished ponder search.
+      // Step 2: only a command keeps a finished ponder search.
       if (!(game_flow.ponder_result == 2 && entry == Entry::kAfterCommand)) game_flow.ponder_result = 0;
     }
-    // Step 4: the lines kept during the program's own search, then the
+    // Step 3: the lines kept during the program's own search, then the
     // pings waiting since then, in the order they came.
     CarryOutKeptCommands();
     if (game.pending_ping_count) {
@@ -346,7 +346,7 @@ void MainLoop() {
       startup.saved_position = root->position;
     }
 
-    // Step 5: pondering, then reading.
+    // Step 4: pondering, then reading.
     PackedMove opponent_move = 0;
     int value = 0;
     bool kept_search = false;  // the ponder search is the program's search
@@ -370,7 +370,7 @@ void MainLoop() {
     bool own_search_now = false;
     if (!opponent_move) {
       if (!line_waiting) ReadLine();
-      // Step 7: a command, a move, or neither.
+      // Step 5: a command, a move, or neither.
       game_flow.opponent_move_time = WallClockCentiseconds();
       // Only a line typed at standard input may run a shell escape.
       input.command_from_stdin = input.last_line_from_stdin;
@@ -414,7 +414,7 @@ void MainLoop() {
       }
     }
 
-    // Step 8: the opponent's move.
+    // Step 6: the opponent's move.
     if (!own_search_now) {
       MakeOpponentMove(root, opponent_move);
       AuditPosition(root, 0, 0, "Main(1)");
@@ -431,7 +431,7 @@ void MainLoop() {
       entry = Entry::kAfterDrop;
       continue;
     }
-    // Step 9: the program's search. A finished game gets no more moves.
+    // Step 7: the program's search. A finished game gets no more moves.
     if (game.force_mode || game.game_over) {
       entry = Entry::kAfterMove;
       continue;
@@ -471,7 +471,7 @@ void MainLoop() {
       }
     }
 
-    // Step 10: the program's move.
+    // Step 8: the program's move.
     if (game.draw_offer_pending) {
       game.draw_offer_pending = 0;
       // An agreed draw ends the game at the console. An interface ends it
