@@ -70,8 +70,8 @@ constexpr int kMateValue = 32768;
 constexpr int kMatesAtOnce = 32766;     // the move found mates
 constexpr int kMatedAtRoot = -32767;    // the side to move is mated
 constexpr int kMateThreshold = 32468;   // larger magnitudes are mates
-constexpr int kNearMateBound = 32702;   // larger magnitudes are mates within 66 plies
-constexpr int kMatedSoonBound = -32753; // lower scores are mated within 15 plies
+constexpr int kNearMateBound = 32702;   // larger magnitudes are mates before ply 66
+constexpr int kMatedSoonBound = -32753; // lower scores are mated before ply 15
 
 // The position part of every search block. The invariants between the sets,
 // the board and the counts are kept by the make routines and re-established
