@@ -236,7 +236,7 @@ void CountWinsAndLosses(const BookSortRecord& record, int& wins, int& losses) {
   if (record.flags & kBookBlackWonOrUnknown) (white_moved ? losses : wins)++;
 }
 
-// Phase 3: merges the runs into the output file. Returns false when any
+// Merges the sorted runs into the output file. Returns false when any
 // write failed.
 bool WriteBookFile(FILE* file, bool count_mode, int min_play, double win_lose, BuildCounters& counters) {
   std::unique_ptr<BookWriter> writer(new (std::nothrow) BookWriter);
@@ -355,8 +355,8 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   const bool count_mode = strstr(output_name, "book.bin") != nullptr;
   BuildCounters counters;
 
-  // Step 2 and 3: the input, the reader, the output beside the target and
-  // the sort buffer.
+  // Step 1: the input, the reader, the output beside the target and the
+  // sort buffer.
   FILE* pgn = OpenRegularFileForReading(pgn_name);
   if (!pgn) return 0;
   ScanPgn(nullptr, kPgnMainLine);
@@ -386,14 +386,14 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   }
   bool ok = CreateSortDirectory();
 
-  // Step 4.
+  // Step 2: the progress heading.
   printf("parsing pgn move file (100k moves/dot)\n");
   fflush(stdout);
   const int start_time = WallClockCentiseconds();
   int buffered = 0;
   char progress_mark = '.';
 
-  // Step 5 to 10: the games.
+  // Step 3: the games, their positions sorted into runs.
   int result_code = kResultUnknown;
   reset_position();
   snprintf(game.game_result_text, sizeof game.game_result_text, "*");
@@ -414,7 +414,7 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
       item = ScanPgn(pgn, kPgnMainLine);
       continue;
     }
-    // Step 7: a game starts at its first move.
+    // Step 3.1: a game starts at its first move.
     counters.games++;
     block->ply_status[1] = block->ply_status[2] = block->ply_status[0];
     int side = game.wtm;  // a FEN tag may give black the first move
@@ -423,7 +423,7 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
     if (result_code & 1) game_flags |= kBookBlackWonOrUnknown;
     if (result_code == kResultDraw) game_flags |= kBookDrawn;
     if (result_code & 2) game_flags |= kBookWhiteWonOrUnknown;
-    // Step 8: its moves.
+    // Step 3.2: its moves.
     while (item == kPgnCandidate && ok) {
       char token[kInputBufferSize];
       snprintf(token, sizeof token, "%s", input.command_buffer);
@@ -498,7 +498,7 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   }
   fclose(pgn);
 
-  // Phase 2: the last run.
+  // Step 4: the last run.
   if (ok && buffered > 0) {
     if (runs.count >= max_runs) {
       LevelPrint(kPrintAlways, "ERROR!  input needs more than %d sort runs, book not built.\n", max_runs);
@@ -516,7 +516,7 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   if (ok) {
     printf("merging sorted files (%d) (100k/dot)\n", runs.count);
     fflush(stdout);
-    // Phase 3.
+    // Step 5: merge the runs into the book.
     ok = WriteBookFile(output, count_mode, min_play, win_lose, counters);
     // A book without a single position would only replace a useful one.
     if (ok && counters.unique_positions == 0) {

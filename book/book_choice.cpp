@@ -203,17 +203,15 @@ PackedMove MostPlayedBookMove(SearchBlock* block, int side) {
   if (ReadBookCluster(book, block->position.hash_key, &cluster) != kClusterFound || cluster.count == 0)
     return 0;
   PackedMove moves[kMaxMovesPerPosition];
-  PackedMove* end = ListQuietMoves(block, 2, side, ListCaptures(block, 2, side, moves));
+  // Only a legal reply may stand as the expected move.
+  PackedMove* end = ListLegalMoves(block, 2, side, moves);
   PackedMove best = 0;
   int64_t best_count = -1;
   const uint64_t key_before = block->position.hash_key;
   for (PackedMove* m = moves; m < end; m++) {
     PlayMoveAtPly(block, 2, *m, side);
-    // Only a legal reply may stand as the expected move.
-    const bool legal = !SquareUnderFire(&block->position, block->position.king_square[side], Flip(side));
     const uint64_t key = BookRecordKey(key_before, block->position.hash_key, side == kWhite);
     TakeBackMove(block, 2, *m, side);
-    if (!legal) continue;
     const int found = FindBookRecord(&cluster, key);
     if (found < 0) continue;
     const int64_t count = cluster.records[found].status & kBookCountMask;
@@ -302,7 +300,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     TakeBackMove(block, 1, move, wtm);
   }
 
-  // Step 6.
+  // Step 6: without a candidate the book has no move.
   if (count == 0) return 0;
   book_probe.last_book_cluster_size = count;
 
@@ -453,7 +451,8 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     }
   }
 
-  // Step 15 and 16: the moves considered.
+  // Step 15: the book moves, then the moves considered (the book width,
+  // widened to every preferred move).
   PrintMoveList(block, "               book moves {", candidates, remaining, wtm);
   int preferred = 0;
   for (int i = 0; i < remaining; i++) preferred += (candidates[i].flags & kPreferred) != 0;
@@ -463,7 +462,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   if (book_options.show_book)
     PrintMoveList(block, "               moves considered {", candidates, considered, wtm);
 
-  // Step 17: selection weights.
+  // Step 16: selection weights.
   double total_sort = 0.0;
   int percent_sum = 0;
   for (int i = 0; i < considered; i++) {
@@ -479,7 +478,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
       candidates[i].sort_value =
           float(total_sort / (1.0 - percent_sum / 100.0) * candidates[i].selection_percent / 100.0);
 
-  // Step 18: the table of the moves considered.
+  // Step 17: the table of the moves considered.
   if (book_options.show_book) {
     LevelPrint(kPrintGeneral, "  move     played    %%  score     sortv  P%%  P\n");
     for (int i = 0; i < considered; i++) {
@@ -493,9 +492,9 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     }
   }
 
-  // Step 19: the decision.
+  // Step 18: the decision.
   if (pondering && settings.tournament_mode == 1) {
-    // Step 21: in tournament mode the prediction searches the other moves.
+    // Step 18.1: in tournament mode the prediction searches the other moves.
     BuildRootList(wtm);
     int n = 0;
     for (int i = 0; i < search.root_candidate_count; i++) {
@@ -517,7 +516,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
       (book_options.book_random == 0 ||
        (settings.tournament_mode == 1 && candidates[considered - 1].play_count < book_options.book_trigger));
   if (search_them) {
-    // Step 20: a short search among the moves considered.
+    // Step 18.2: a short search among the moves considered.
     if (chosen_by_mark) {
       SetBookLine(block, candidates[0].move, 0);
       book_probe.last_book_move_key = candidates[0].key;
@@ -540,7 +539,7 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
     return 1;
   }
 
-  // Step 22: weighted random choice.
+  // Step 19: weighted random choice.
   const bool by_square = candidates[0].selection_percent == 0;
   float weights[kRootListSize];
   int64_t total = 0;

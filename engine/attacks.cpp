@@ -193,3 +193,16 @@ void BuildSliderAttackTables() {
   BuildOnePiece({"rook", kStraightSteps, rook_masks, rook_magics, rook_shifts, rook_attack_index,
                  rook_mobility_index, rook_attack_table, rook_mobility_table, kRookEntries, RookMobilityValue});
 }
+
+Bitboard AttackersOf(const BoardPosition* position, int square) {
+  const Bitboard(&b)[2][7] = position->bitboards;
+  Bitboard occupied = b[0][0] | b[1][0];
+  Bitboard attackers = (pawn_attacks[1][square] & b[0][kPawn]) | (pawn_attacks[0][square] & b[1][kPawn]) |
+                       (knight_attacks[square] & (b[0][kKnight] | b[1][kKnight])) |
+                       (king_attacks[square] & (b[0][kKing] | b[1][kKing]));
+  Bitboard diagonal = b[0][kBishop] | b[1][kBishop] | b[0][kQueen] | b[1][kQueen];
+  if (diagonal_rays[square] & diagonal) attackers |= BishopAttacks(square, occupied) & diagonal;
+  Bitboard straight = b[0][kRook] | b[1][kRook] | b[0][kQueen] | b[1][kQueen];
+  if (orthogonal_rays[square] & straight) attackers |= RookAttacks(square, occupied) & straight;
+  return attackers;
+}

@@ -1,7 +1,8 @@
 // Sliding-piece attack tables: for every square a table of attack sets
 // indexed by a multiply-shift hash of the occupied squares that matter,
 // and beside it a table of mobility scores with the same index. Built once
-// at start-up by BuildSliderAttackTables and read-only afterwards.
+// at start-up by BuildSliderAttackTables and read-only afterwards. Beside
+// them the attack tests of a square in a position.
 //
 // Every per-square table has a 65th entry (square 64, no square) whose mask
 // is empty and whose sub-table holds a single empty set and a zero score,
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 
+#include "engine/bitboards.h"
 #include "engine/types.h"
 
 extern Bitboard bishop_masks[65];
@@ -59,3 +61,19 @@ inline int BishopMobility(int square, Bitboard occupied) {
 inline int RookMobility(int square, Bitboard occupied) {
   return rook_mobility_index[square][RookIndex(square, occupied)];
 }
+
+// 1 when a man of `side` attacks `square`, else 0.
+inline int SquareUnderFire(const BoardPosition* position, int square, int side) {
+  const Bitboard(&own)[7] = position->bitboards[side];
+  if (pawn_attacks[side ^ 1][square] & own[kPawn]) return 1;
+  if (knight_attacks[square] & own[kKnight]) return 1;
+  Bitboard occupied = position->bitboards[0][0] | position->bitboards[1][0];
+  Bitboard diagonal = own[kBishop] | own[kQueen];
+  if ((diagonal_rays[square] & diagonal) && (BishopAttacks(square, occupied) & diagonal)) return 1;
+  Bitboard straight = own[kRook] | own[kQueen];
+  if ((orthogonal_rays[square] & straight) && (RookAttacks(square, occupied) & straight)) return 1;
+  return (king_attacks[square] & own[kKing]) != 0;
+}
+
+// All men of both sides that attack `square`.
+Bitboard AttackersOf(const BoardPosition* position, int square);

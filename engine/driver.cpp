@@ -29,15 +29,11 @@ namespace {
 constexpr int kMaxIterationDepth = 60;
 constexpr int kAspirationHalfWidth = 40;
 constexpr int kInfiniteWindow = 32769;
-constexpr int kMateValue = 32768;
-constexpr int kMatedAtRoot = -32767;
-constexpr int kMateLimit = 32468;
 constexpr int kProgressInterval = 1500;  // centiseconds between progress lines
 constexpr int kIllegalScore = -4000000;
 constexpr int kDroppedScore = -3000000;
 constexpr int kPreviousBestBonus = 2000000;
 constexpr int kUnscoredScore = -1000000;  // a legal move the stopped root list did not score
-constexpr PackedMove kMoveFields = 0x1fffff;  // piece, from, to, captured, promote
 
 // Nodes since `block`'s search began, summed over the root block and every
 // split block in use.
@@ -60,8 +56,6 @@ int CountHandedOut() {
     if (search.root_candidates[i].flags & kRootHandedOut) handed_out++;
   return handed_out;
 }
-
-bool SameMove(PackedMove a, PackedMove b) { return (a & kMoveFields) == (b & kMoveFields); }
 
 int InCheck(const SearchBlock* block, int wtm) {
   const int king = block->position.king_square[wtm];
@@ -301,10 +295,10 @@ void BuildRootList(int wtm) {
       const int material = root->position.material;
       if (settings.swindle_on && score == search.draw_score_by_side[wtm] && (wtm ? material > 0 : material < 0))
         search.root_tb_draw = 1;
-      if (score > kMateLimit) root_tb_value = -1 - score;
+      if (score > kMateThreshold) root_tb_value = -1 - score;
     }
   }
-  // Step 2 and 3: every move, scored by the capture search after it.
+  // Step 2: every move, scored by the capture search after it.
   PackedMove moves[kMaxMovesPerPosition];
   root->list_end[0] = root->list_end[1] = root->move_buffer;
   PackedMove* end = ListCaptures(root, 1, wtm, moves);
@@ -352,21 +346,21 @@ void BuildRootList(int wtm) {
   if (dropped < legal)
     for (int i = 0; i < count; i++)
       if (tablebase_drop[i]) scores[i] = kIllegalScore;
-  // Step 4: best first; illegal and tablebase-losing moves leave the list.
+  // Step 3: best first; illegal and tablebase-losing moves leave the list.
   int order[kRootListSize];
   for (int i = 0; i < count; i++) order[i] = i;
   std::stable_sort(order, order + count, [&](int a, int b) { return scores[a] > scores[b]; });
   int kept = count;
   while (kept > 0 && scores[order[kept - 1]] <= kDroppedScore) kept--;
   if (kept > 0 && scores[order[0]] > kPreviousBestBonus / 2) scores[order[0]] -= kPreviousBestBonus;
-  // Step 5: an easy move.
+  // Step 4: an easy move.
   if (kept >= 2 && scores[order[0]] > scores[order[1]] + 200) {
     const PackedMove first = moves[order[0]];
     const PackedMove last = search.last_move;
     const bool recapture = last && MoveTo(first) == MoveTo(last) && MoveCaptured(first) == MovePiece(last);
     if (recapture || scores[order[0]] < 100) search.easy_move = 1;
   }
-  // Step 6: the list, on request.
+  // Step 5: the list, on request.
   if (settings.display_mask & kPrintPly1) {
     LevelPrint(kPrintPly1, "%d moves at root\n", kept);
     LevelPrint(kPrintPly1, "        move   score\n");
@@ -375,7 +369,8 @@ void BuildRootList(int wtm) {
       LevelPrint(kPrintPly1, "%8d\n", scores[order[i]]);
     }
   }
-  // Step 8 (filled before the scan of step 7, which walks the list).
+  // Step 6: the root list, then whether a won root may keep iterating (a
+  // scan of that list).
   search.root_candidate_count = kept;
   for (int i = 0; i < kept; i++) search.root_candidates[i] = {0, moves[order[i]], kRootMarkReduce};
   if (kept > 0) search.root_candidates[0].flags = 0;
@@ -384,6 +379,7 @@ void BuildRootList(int wtm) {
 
 int PickRootMove(SearchBlock* source, SearchBlock* target, int wtm) {
   SearchBlock* root = RootBlock();
+  // Step 1: the progress line, when one is due.
   PrintProgressLineIfDue(source);
   // Step 2: the stop decision between root moves.
   search.time_abort += ShouldStopSearch(source, 1);
@@ -519,7 +515,7 @@ int SearchDriver(const SearchRequest& request) {
     if (modes.analyzing) ServerAnnounce(4, wtm, 0, 0, 0, 0, 0, search.pv_text);
     result = search.iteration_score;
   } else {
-    // Step 3 to 5: root list, tablebase limit, counters. A search stopped
+    // Step 3: root list, tablebase limit, counters. A search stopped
     // while the book or this step scored the root list plays the best move
     // scored so far.
     if (!search.stop_search_now && !keep_root_list) BuildRootList(wtm);
@@ -536,7 +532,7 @@ int SearchDriver(const SearchRequest& request) {
       root->counters[counter] = 0;
 
     if (search.root_candidate_count == 0) {
-      // Step 6: no legal move.
+      // Step 4: no legal move.
       search.own_clock_end_time = WallClockCentiseconds();
       root->pv[0].pathl = 0;
       root->pv[0].found_depth = 0;
@@ -550,7 +546,7 @@ int SearchDriver(const SearchRequest& request) {
       KeepBestScoredMove(root, wtm);
       result = search.iteration_score;
     } else {
-      // Step 7 to 9: time, first depth and window, helpers.
+      // Step 5: time, first depth and window.
       TimeAllocate(root, search_type);
       SetPollInterval(root);
       root->node_countdown = search.nodes_between_checks;
@@ -568,7 +564,7 @@ int SearchDriver(const SearchRequest& request) {
         search.root_beta = search.search_outcome_score + kAspirationHalfWidth;
       }
       search.root_value = search.root_alpha;
-      // Step 9: the helper threads, under the split rules of this search.
+      // Step 6: the helper threads, under the split rules of this search.
       thread_pool.split_rules.threads = std::clamp(settings.smpmt_threads, 0, kThreadMax);
       thread_pool.split_rules.group_limit = settings.smpgroup_limit;
       thread_pool.split_rules.min_nodes = settings.smpsn_nodes;
@@ -578,7 +574,7 @@ int SearchDriver(const SearchRequest& request) {
       search.noise_passed = 0;
       if (clocks.node_limit) search.nodes_between_checks = clocks.node_limit;
 
-      // Step 10: the iterations.
+      // Step 7: the iterations.
       int value = 0;
       int completed_iterations = 0;
       while (search.deepening_depth <= kMaxIterationDepth) {
@@ -641,7 +637,7 @@ int SearchDriver(const SearchRequest& request) {
         search.root_value = search.root_alpha;
         // Stop rules.
         const int depth = search.deepening_depth;
-        if (depth > 3 && value > kMateLimit && value >= 32767 - depth && value > search.last_mate_score) break;
+        if (depth > 3 && value > kMateThreshold && value >= kMateValue - 1 - depth && value > search.last_mate_score) break;
         if (clocks.depth_limit && depth >= clocks.depth_limit) break;
         if (stopped) break;
         const int t = WallClockCentiseconds() - search.search_begin_time;
@@ -657,7 +653,7 @@ int SearchDriver(const SearchRequest& request) {
       }
 
       if (completed_iterations == 0) KeepBestScoredMove(root, wtm);
-      // Step 11: the end of the search.
+      // Step 8: the end of the search.
       const int now = WallClockCentiseconds();
       search.best_move_time = now;
       if (now - search.statistics_begin_time > 10)
@@ -673,7 +669,7 @@ int SearchDriver(const SearchRequest& request) {
     }
   }
 
-  // Step 12 and 13: closing steps, on every path.
+  // Step 9: closing steps, on every path.
   StopIdleHelpers();
   search.own_clock_end_time = WallClockCentiseconds();
   game.search_only_move = 0;

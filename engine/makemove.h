@@ -1,5 +1,5 @@
-// Making and taking back moves, the attack tests and the draw test of the
-// search.
+// Making and taking back moves and the draw test of the search (the attack
+// tests of a square come with engine/attacks.h).
 //
 // What is copied and what is recomputed: PlayMoveAtPly copies the ply's
 // PlyStatus to ply + 1 and saves both keys in hash_key_at_ply and
@@ -29,27 +29,7 @@ void RecordRepetitionKey(SearchBlock* block, int side);
 // Makes a game move on the root block and keeps the game's repetition list.
 void PlayMoveAtRoot(SearchBlock* block, PackedMove move, int side);
 
-// 1 when a man of `side` attacks `square`, else 0.
-inline int SquareUnderFire(const BoardPosition* position, int square, int side) {
-  const Bitboard(&own)[7] = position->bitboards[side];
-  if (pawn_attacks[side ^ 1][square] & own[kPawn]) return 1;
-  if (knight_attacks[square] & own[kKnight]) return 1;
-  Bitboard occupied = position->bitboards[0][0] | position->bitboards[1][0];
-  Bitboard diagonal = own[kBishop] | own[kQueen];
-  if ((diagonal_rays[square] & diagonal) && (BishopAttacks(square, occupied) & diagonal)) return 1;
-  Bitboard straight = own[kRook] | own[kQueen];
-  if ((orthogonal_rays[square] & straight) && (RookAttacks(square, occupied) & straight)) return 1;
-  return (king_attacks[square] & own[kKing]) != 0;
-}
-
-// All men of both sides that attack `square`.
-Bitboard AttackersOf(const BoardPosition* position, int square);
-
 // 0 no draw, 1 repetition, 2 fifty-move rule.
 int SearchDrawTest(const SearchBlock* block, int ply, int side);
-
-// 1 when `move` is a legal move of side in the block's position with the
-// irreversible state of ply_status[ply], else 0 (uses the scratch ply 65).
-int IsLegalRootMove(SearchBlock* block, int ply, int side, PackedMove move);
 
 #include "engine/makemove_inline.h"

@@ -479,3 +479,28 @@ int MoveFitsPosition(const SearchBlock* block, int ply, int side, PackedMove mov
   if (captured == kKing) return 0;
   return p.board[to] == (captured == kNone ? 0 : (side == kWhite ? -captured : captured));
 }
+
+PackedMove* ListLegalMoves(SearchBlock* block, int ply, int side, PackedMove* list) {
+  PackedMove* const end = ListQuietMoves(block, ply, side, ListCaptures(block, ply, side, list));
+  const BoardPosition* p = &block->position;
+  PackedMove* kept = list;
+  for (PackedMove* m = list; m < end; m++) {
+    const PackedMove move = *m;
+    PlayMoveAtPly(block, ply, move, side);
+    const bool legal = !SquareUnderFire(p, p->king_square[side], side ^ 1);
+    TakeBackMove(block, ply, move, side);
+    if (legal) *kept++ = move;
+  }
+  return kept;
+}
+
+int IsLegalRootMove(SearchBlock* block, int ply, int side, PackedMove move) {
+  if (move == 0) return 0;
+  constexpr int kScratch = 65;
+  block->ply_status[kScratch] = block->ply_status[ply];
+  PackedMove list[kMaxMovesPerPosition];
+  PackedMove* end = ListLegalMoves(block, kScratch, side, list);
+  for (PackedMove* m = list; m < end; m++)
+    if (*m == move) return 1;
+  return 0;
+}

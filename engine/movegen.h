@@ -20,6 +20,14 @@ PackedMove* ListQuietMoves(const SearchBlock* block, int ply, int side, PackedMo
 PackedMove* ListQuietChecks(const SearchBlock* block, int ply, int side, PackedMove* list);
 // Legal replies to check; call only when side's king is attacked.
 PackedMove* ListEvasions(const SearchBlock* block, int ply, int side, PackedMove* list);
+// The legal moves of side: ListCaptures then ListQuietMoves at `ply`, each
+// move made and taken back at `ply` to test the own king, the order kept.
+// The caller prepares ply_status[ply]; ply + 1 is overwritten.
+PackedMove* ListLegalMoves(SearchBlock* block, int ply, int side, PackedMove* list);
+
+// 1 when `move` is a legal move of side in the block's position with the
+// irreversible state of ply_status[ply], else 0 (uses the scratch ply 65).
+int IsLegalRootMove(SearchBlock* block, int ply, int side, PackedMove move);
 
 // 1 when the man on `square` is pinned to side's king, else 0.
 int PieceShieldsKing(const SearchBlock* block, int side, int square);

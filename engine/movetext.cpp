@@ -144,10 +144,10 @@ bool DescribeMove(char* text, int side, MoveDescription* d) {
   return true;
 }
 
-// Candidate moves at the scratch ply: generated (and then to be tested for
-// legality) or the prepared list of the opponent's legal moves.
+// Candidate moves at the scratch ply: the legal moves, or the prepared list
+// of the opponent's legal moves.
 PackedMove* Candidates(SearchBlock* block, int side, int use_scratch_list, PackedMove* list) {
-  if (!use_scratch_list) return ListQuietMoves(block, kScratchPly, side, ListCaptures(block, kScratchPly, side, list));
+  if (!use_scratch_list) return ListLegalMoves(block, kScratchPly, side, list);
   int count = scratch_move_count < kScratchMoveSize ? scratch_move_count : kScratchMoveSize;
   PackedMove* end = list;
   for (int i = 0; i < count; i++)
@@ -155,14 +155,13 @@ PackedMove* Candidates(SearchBlock* block, int side, int use_scratch_list, Packe
   return end;
 }
 
-// Legal for `side` (and checking when asked) at the scratch ply.
-bool PassesPlay(SearchBlock* block, int side, PackedMove m, bool must_check) {
+// The move of `side` gives check, made at the scratch ply.
+bool GivesCheck(SearchBlock* block, int side, PackedMove m) {
   PlayMoveAtPly(block, kScratchPly, m, side);
   const BoardPosition* p = &block->position;
-  bool ok = !SquareUnderFire(p, p->king_square[side], side ^ 1);
-  if (ok && must_check) ok = SquareUnderFire(p, p->king_square[side ^ 1], side);
+  const bool check = SquareUnderFire(p, p->king_square[side ^ 1], side);
   TakeBackMove(block, kScratchPly, m, side);
-  return ok;
+  return check;
 }
 
 PackedMove ResolveCoordinates(SearchBlock* block, const char* text, int ply, int side, int silent,
@@ -184,7 +183,6 @@ PackedMove ResolveCoordinates(SearchBlock* block, const char* text, int ply, int
     PackedMove* end = Candidates(block, side, use_scratch_list, list);
     for (PackedMove* m = list; m < end; m++) {
       if (MoveFrom(*m) != from || MoveTo(*m) != to || MovePromote(*m) != promote) continue;
-      if (!use_scratch_list && !PassesPlay(block, side, *m, false)) continue;
       found = *m;
       break;
     }
@@ -219,7 +217,7 @@ PackedMove ParseMoveText(SearchBlock* block, const char* text, int ply, int side
   // Step 2: coordinate text.
   if (length >= 4 && IsFile(shown[0]) && IsRank(shown[1]) && IsFile(shown[2]) && IsRank(shown[3]))
     return ResolveCoordinates(block, shown, ply, side, silent, use_scratch_list);
-  // Steps 3-5: take the description apart.
+  // Step 3: take the description apart.
   block->ply_status[kScratchPly] = block->ply_status[ply];
   char work[kMaxMoveText + 1];
   memcpy(work, shown, sizeof work);
@@ -229,14 +227,14 @@ PackedMove ParseMoveText(SearchBlock* block, const char* text, int ply, int side
     if (!silent) LevelPrint(kPrintAlways, "Illegal move (unrecognizable): %s\n", shown);
     return 0;
   }
-  // Steps 6-8: the candidates that fit.
+  // Step 4: the candidates that fit; exactly one must.
   PackedMove list[kMaxMovesPerPosition];
   PackedMove* end = Candidates(block, side, use_scratch_list, list);
   PackedMove found = 0;
   int survivors = 0;
   for (PackedMove* m = list; m < end; m++) {
     if (!Matches(d, *m)) continue;
-    if (!use_scratch_list && !PassesPlay(block, side, *m, d.must_check)) continue;
+    if (!use_scratch_list && d.must_check && !GivesCheck(block, side, *m)) continue;
     if (survivors++ == 0) found = *m;
   }
   if (survivors == 1) return found;

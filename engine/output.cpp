@@ -8,6 +8,7 @@
 
 #include "engine/driver.h"
 #include "engine/makemove.h"
+#include "engine/movegen.h"
 #include "engine/movetext.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr int kMateScore = 32768;              // minus the plies to the mate
-constexpr int kInterfaceMateThreshold = 32468;  // larger sizes are mates
 constexpr int kLineWidth = 35;         // a variation piece is cut at the first blank from here
 constexpr const char* kContinuationIndent = "                                    ";  // 36 blanks
 
@@ -60,8 +59,8 @@ int CountUnsearchedSplitMarks() {
 // moves as 100000 + N, being mated in N as -100000 - N.
 int InterfaceScore(int value) {
   const int size = value < 0 ? -value : value;
-  if (size < kInterfaceMateThreshold || size > kMateScore) return value;
-  const int moves = (kMateScore - size) / 2;
+  if (size < kMateThreshold || size > kMateValue) return value;
+  const int moves = (kMateValue - size) / 2;
   return value > 0 ? 100000 + moves : -100000 - moves;
 }
 

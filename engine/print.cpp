@@ -51,18 +51,18 @@ constexpr ScoreTexts kShortTexts = {"%+.2f", "+infnty", "-infnty", "Mate", "-Mat
 void FormatScore(char* out, size_t size, int score, int wtm, const ScoreTexts& t) {
   int m = std::abs(score);
   int s = wtm ? score : -score;
-  if (m < 32468)
+  if (m < kMateThreshold)
     snprintf(out, size, t.pawns, s / 100.0);
-  else if (m > 32768)
+  else if (m > kMateValue)
     snprintf(out, size, "%s", s >= 0 ? t.plus_infinity : t.minus_infinity);
-  else if (score == 32766)
+  else if (score == kMatesAtOnce)
     snprintf(out, size, "%s", wtm ? t.mate : t.minus_mate);
-  else if (score == -32767)
+  else if (score == kMatedAtRoot)
     snprintf(out, size, "%s", wtm ? t.minus_mate : t.mate);
   else if (score <= 0)
-    snprintf(out, size, wtm ? t.minus_mate_in : t.mate_in, (32768 - m) / 2);
+    snprintf(out, size, wtm ? t.minus_mate_in : t.mate_in, (kMateValue - m) / 2);
   else
-    snprintf(out, size, wtm ? t.mate_in : t.minus_mate_in, (32768 - score) / 2);
+    snprintf(out, size, wtm ? t.mate_in : t.minus_mate_in, (kMateValue - score) / 2);
 }
 
 }  // namespace

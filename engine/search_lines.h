@@ -6,8 +6,6 @@
 #include "engine/movegen.h"
 #include "engine/search_state.h"
 
-constexpr int kMateValue = 32768;
-
 inline bool SearchStopped(const SearchBlock* block) {
   return search.stop_search_now.load(std::memory_order_relaxed) ||
          block->stop_flag.load(std::memory_order_relaxed);

@@ -31,7 +31,6 @@ static_assert(sizeof(PvPathEntry) == kPvPathEntryBytes);
 
 enum BoundKind : int { kBoundNone = 0, kBoundLower = 1, kBoundUpper = 2, kBoundExact = 3 };
 constexpr int kTablebaseDraft = 256;
-constexpr int kMateThreshold = 32468;
 
 // Results of ProbeTransposition.
 enum ProbeResult : int { kProbeMiss = 0, kProbeCutoff = 1, kProbeAvoidNull = 2 };

@@ -58,10 +58,22 @@ constexpr int MoveCaptured(PackedMove m) { return (m >> 15) & 7; }
 constexpr int MovePromote(PackedMove m) { return (m >> 18) & 7; }
 constexpr PackedMove kTacticalMask = 0x1f8000;
 constexpr bool IsTactical(PackedMove m) { return (m & kTacticalMask) != 0; }
+// The fields above; bits beyond them are marks the tables may carry.
+constexpr PackedMove kMoveFields = 0x1fffff;
+constexpr bool SameMove(PackedMove a, PackedMove b) { return (a & kMoveFields) == (b & kMoveFields); }
 constexpr PackedMove PackMove(int from, int to, int piece, int captured = 0, int promote = 0) {
   return PackedMove(from) | PackedMove(to) << 6 | PackedMove(piece) << 12 |
          PackedMove(captured) << 15 | PackedMove(promote) << 18;
 }
+
+// Scores, in the view of the side to move. Being mated at ply p scores
+// p - kMateValue, so a mate in n moves from the root is kMateValue - 2n.
+constexpr int kMateValue = 32768;
+constexpr int kMatesAtOnce = 32766;     // the move found mates
+constexpr int kMatedAtRoot = -32767;    // the side to move is mated
+constexpr int kMateThreshold = 32468;   // larger magnitudes are mates
+constexpr int kNearMateBound = 32702;   // larger magnitudes are mates before ply 66
+constexpr int kMatedSoonBound = -32753; // lower scores are mated before ply 15
 
 // The position part of every search block. The invariants between the sets,
 // the board and the counts are kept by the make routines and re-established

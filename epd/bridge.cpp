@@ -49,8 +49,8 @@ int GluePieceToEngine(int code) {
 }
 
 int GlueScoreToKit(int v) {
-  if (v > 32702) return 32768 - 2 * ((32768 - v) / 2);
-  if (v < -32702) return 2 * ((v + 32768) / 2) - 32767;
+  if (v > kNearMateBound) return kMateValue - 2 * ((kMateValue - v) / 2);
+  if (v < -kNearMateBound) return 2 * ((v + kMateValue) / 2) + kMatedAtRoot;
   return v;
 }
 

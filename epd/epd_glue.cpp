@@ -431,19 +431,19 @@ int CommandEpdpfga() {
   bool searched = false;
   while ((status = NextRecord(in, Parameter(1), &line_number, &record)) > 0) {
     number++;
-    // Step 2: the record becomes the kit position, when it is a playable one.
+    // Step 1: the record becomes the kit position, when it is a playable one.
     epd_glue.kit = kit::Board();
     epd_glue.kit.position = record.position;
     if (!GlueKitPositionAcceptable()) {
       ok = 0;
       break;
     }
-    // Step 3: the record's number.
+    // Step 2: the record's number.
     std::string heading = "PFGA: EPD record: " + std::to_string(number);
     if (const std::string* id = kit::FirstOperand(record, "id")) heading += "   ID: " + *id;
     printf("%s\n", heading.c_str());
     if (log_files.log_stream) fprintf(log_files.log_stream, "%s\n", heading.c_str());
-    // Step 4: the search.
+    // Step 3: the search.
     GlueSyncEngineFromKit();
     root->ply_status[1] = root->ply_status[0];
     search.deepening_depth = 0;
@@ -453,7 +453,7 @@ int CommandEpdpfga() {
     searched = true;
     int value = GlueSearch(game.wtm);
     GlueSyncKitFromEngine();
-    // Step 5: the results.
+    // Step 4: the results.
     int64_t seconds = int64_t(time(nullptr) - begin);
     uint64_t nodes = root->node_count.load(std::memory_order_relaxed);
     kit::SetIntegerOperation(&record, "acd", search.deepening_depth ? search.deepening_depth : 1);
@@ -476,7 +476,7 @@ int CommandEpdpfga() {
     }
     while (executed--) kit::RetractMove(&epd_glue.kit);
     kit::SetOperation(&record, "pv", line);
-    // Step 6.
+    // Step 5: the record, with the results, to the output file.
     fprintf(out, "%s\n", kit::WriteEpdRecord(record).c_str());
     fflush(out);
   }

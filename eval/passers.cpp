@@ -60,7 +60,8 @@ void ScorePassers(SearchBlock* block, int side, int wtm) {
       eg_percent += (passer_masks[side][wtm][square] & square_masks[enemy_king]) ? 25 : 40;
     }
 
-    // Steps 4 and 5.
+    // Step 4: the rank's value by the percentages; in the ending the
+    // kings' distances to the square in front count too.
     mg += mg_percent * passer_value_by_rank[rank] / 100;
     eg += eg_percent * passer_value_by_rank[rank] / 100 -
           passer_king_weight_by_rank[rank] * (king_distance[own_king][front] - king_distance[enemy_king][front]);

@@ -214,7 +214,7 @@ void ScorePawnStructure(SearchBlock* block, int side) {
   entry.shelter_def[side] = uint8_t(file_value[3] + file_value[4] + file_value[5]);
   entry.shelter_fgh[side] = uint8_t(file_value[5] + file_value[6] + file_value[7]);
 
-  // Step 5.
+  // Step 5: this side's scores join the entry's totals, in white's view.
   entry.pawn_mg += mg * SideSign(side);
   entry.pawn_eg += eg * SideSign(side);
 }

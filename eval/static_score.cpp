@@ -79,7 +79,7 @@ int StaticScore(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
   SetAttackFlags(block);
   block->counters[kCounterEvals]++;
 
-  // Step 4: the material term starts the totals.
+  // Step 2: the material term starts the totals.
   block->mg_total = 0;
   block->eg_total = 0;
   ScoreMaterial(block, wtm);
@@ -87,7 +87,7 @@ int StaticScore(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
   int skill = SkillLevel();
   if (skill < 100) BurnSkillTime(block, skill);
 
-  // Step 6: can either side still win?
+  // Step 3: can either side still win?
   int win_flags = 3;
   if (p.counts[kBlack][0] < 13 && p.counts[kWhite][0] < 13) {
     bool pawns_only = !p.counts[kBlack][0] && !p.counts[kWhite][0] &&
@@ -108,7 +108,7 @@ int StaticScore(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
 
   block->all_pawns = p.bitboards[kBlack][kPawn] | p.bitboards[kWhite][kPawn];
 
-  // Step 8: pawnless endings with material to mate.
+  // Step 4: pawnless endings with material to mate.
   if (!block->all_pawns && (p.counts[kBlack][0] > 3 || p.counts[kWhite][0] > 3)) {
     if (p.material > 0) ScoreMatingNet(block, kWhite);
     if (p.material < 0) ScoreMatingNet(block, kBlack);
@@ -121,7 +121,7 @@ int StaticScore(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
     return ForSideToMove(score, wtm);
   }
 
-  // Steps 9-11: pawn structure, passed pawns and races.
+  // Step 5: pawn structure, passed pawns and races.
   if (block->all_pawns) {
     LoadPawnEntry(block);
     const PawnStructureEntry& entry = block->pawn_entry;
@@ -133,11 +133,11 @@ int StaticScore(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
       ScorePawnRaces(block, wtm);
   }
 
-  // Step 12: development, middlegame only.
+  // Step 6: development, middlegame only.
   ScoreDevelopment(block, ply, kBlack);
   ScoreDevelopment(block, ply, kWhite);
 
-  // Steps 13-14: blend and the second lazy exit.
+  // Step 7: blend and the second lazy exit.
   int phase = PositionPhase(p);
   int score = Blend(block, phase);
   int margin = (block->can_attack_king[kBlack] || block->can_attack_king[kWhite]) ? phase + kLazyAttackMargin
@@ -145,7 +145,7 @@ int StaticScore(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
   if (block->split_ply < 6) margin += phase;
   int estimate = ForSideToMove(score, wtm);
   if (!(alpha >= estimate + margin || beta <= estimate - margin)) {
-    // Steps 15-17: pieces and kings.
+    // Step 8: pieces and kings.
     block->king_pressure[kBlack] = 0;
     block->king_pressure[kWhite] = 0;
     for (int side = kBlack; side <= kWhite; side++) {
@@ -159,7 +159,7 @@ int StaticScore(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
     score = Blend(block, phase);
   }
 
-  // Steps 18-20.
+  // Step 9: drawish endings scaled, skill noise, the side to move's view.
   score = ScaleDrawishScore(block, ply, win_flags, score);
   if (skill < 100) score = AddSkillNoise(score, skill);
   return ForSideToMove(score, wtm);

@@ -20,6 +20,7 @@
 #include "engine/driver.h"
 #include "engine/hash_tables.h"
 #include "engine/makemove.h"
+#include "engine/movegen.h"
 #include "engine/movetext.h"
 #include "engine/position.h"
 #include "engine/print.h"
@@ -38,15 +39,12 @@
 
 namespace {
 
-constexpr PackedMove kMoveFields = 0x1fffff;
 constexpr int kLastMoveDefault = 999;
 constexpr int kMaxBestMoves = kRootListSize;
 constexpr double kMarginPawnsMax = 320.0;
 constexpr double kSearchSecondsMax = 1.0e6;
 constexpr const char* kEndOfLine[] = {"", "<br>", "\\\\"};
 constexpr const char* kExtensions[] = {".can", ".html", ".tex"};
-
-bool SameMove(PackedMove a, PackedMove b) { return (a & kMoveFields) == (b & kMoveFields); }
 
 // The arguments of one run and its output.
 struct AnnotateRun {
@@ -441,14 +439,14 @@ bool AnnotateGame(SearchBlock* root, AnnotateRun& run, ScanPosition& scan) {
   // FEN's move number.
   if (game.start_fen[0] && pgn_scan.fen_move_number > 1) SetShownMoveNumber(pgn_scan.fen_move_number);
 
-  // Step 2 and 3: the side filter and the header. The filter is tested
+  // Step 2: the side filter and the header. The filter is tested
   // first, so that a game whose players the colour does not name leaves
   // nothing half-written.
   if (!SetSideFilter(run)) return false;
   if (!run.out && !OpenOutput(run)) return false;
   WriteGameHeader(run);
 
-  // Step 4: the moves.
+  // Step 3: the moves.
   bool line_open = false;   // a white move waits for black's on its line
   bool line_ended = false;  // the white move's line was ended by its annotation
   for (;;) {

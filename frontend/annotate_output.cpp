@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/makemove.h"
+#include "engine/movegen.h"
 #include "engine/movetext.h"
 #include "engine/print.h"
 #include "frontend/annotate.h"

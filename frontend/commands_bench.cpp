@@ -52,7 +52,7 @@ void CommandBench(SearchBlock* block, int adjustment) {
   else
     LevelPrint(kPrintAlways, "Running benchmark %d. . .\n", adjustment);
 
-  // Step 3: each position from empty tables, with no previous line.
+  // Step 2: each position from empty tables, with no previous line.
   uint64_t total_nodes = 0;
   int64_t total_time = 0;
   for (const BenchPosition& position : kBenchPositions) {
@@ -71,14 +71,14 @@ void CommandBench(SearchBlock* block, int adjustment) {
     total_time += search.own_clock_end_time - search.own_clock_begin_time;
   }
 
-  // Step 4: the totals.
+  // Step 3: the totals.
   printf("\n");
   const int64_t time = total_time > 0 ? total_time : 1;
   LevelPrint(kPrintAlways, "Total nodes: %llu\n", (unsigned long long)total_nodes);
   LevelPrint(kPrintAlways, "Raw nodes per second: %d\n", int(total_nodes * 100 / uint64_t(time)));
   LevelPrint(kPrintAlways, "Total elapsed time: %.2f\n", double(total_time) / 100.0);
 
-  // Step 5: restore.
+  // Step 4: restore.
   settings.test_exit_count = 99;
   SetInputStream(nullptr);
   clocks.fixed_move_time = saved_move_time;

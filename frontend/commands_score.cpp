@@ -47,7 +47,7 @@ void CommandScore(SearchBlock* block) {
   int wtm = game.wtm;
   const BoardPosition& p = block->position;
 
-  // Steps 1-2: header and material.
+  // Step 1: the header and the material row.
   LevelPrint(kPrintGeneral, "note: scores are for the white side\n");
   LevelPrint(kPrintGeneral, "                       ");
   LevelPrint(kPrintGeneral, " +-----------white----------+");
@@ -59,13 +59,13 @@ void CommandScore(SearchBlock* block) {
   LevelPrint(kPrintGeneral, "  |    comp     mg      eg   |");
   LevelPrint(kPrintGeneral, "    comp     mg      eg   |\n");
 
-  // Step 3: the whole evaluation, in white's view.
+  // Step 2: the whole evaluation, in white's view.
   game.program_side = Flip(wtm);
   block->ply_status[1] = block->ply_status[0];
   int total = StaticScore(block, 1, wtm, -99999, 99999);
   if (!wtm) total = -total;
 
-  // Step 4: the rows measure each term from zero. The block's pawn entry
+  // Step 3: the rows measure each term from zero. The block's pawn entry
   // is rebuilt by the pawn row and restored afterwards, so that its cached
   // copy stays true to its key.
   PawnStructureEntry kept_entry = block->pawn_entry;
@@ -79,7 +79,7 @@ void CommandScore(SearchBlock* block) {
   block->pawn_entry.pawn_eg = 0;
   int phase = PositionPhase(p);
 
-  // Step 5: the rows.
+  // Step 4: the rows.
   PawnStructureEntry& entry = block->pawn_entry;
   TermValues pawn_black = Measure(&entry.pawn_mg, &entry.pawn_eg, [&] { ScorePawnStructure(block, kBlack); });
   TermValues pawn_white = Measure(&entry.pawn_mg, &entry.pawn_eg, [&] { ScorePawnStructure(block, kWhite); });
@@ -92,7 +92,7 @@ void CommandScore(SearchBlock* block) {
   TermRow(block, "kings..........%s  |", phase, [&](int side) { ScoreKingSafety(block, 1, side); });
   TermRow(block, "development....%s  |", phase, [&](int side) { ScoreDevelopment(block, 1, side); });
 
-  // Step 6: pawn races, in the endings where the evaluation runs them.
+  // Step 5: pawn races, in the endings where the evaluation runs them.
   int races = 0;
   if ((!p.counts[kWhite][0] && entry.passer_files[kBlack]) || (!p.counts[kBlack][0] && entry.passer_files[kWhite])) {
     int eg = block->eg_total;
@@ -101,7 +101,7 @@ void CommandScore(SearchBlock* block) {
   }
   LevelPrint(kPrintGeneral, "pawn races.....%s", FormatScorePadded(races, 1));
 
-  // Step 7.
+  // Step 6: the total.
   LevelPrint(kPrintGeneral, "  +--------------------------+--------------------------+\n");
   LevelPrint(kPrintGeneral, "total..........%s\n", FormatScorePadded(total, 1));
   block->pawn_entry = kept_entry;

@@ -89,29 +89,26 @@ void PrintTablebaseMoves(SearchBlock* block, int side) {
     if (repeated) break;
     seen[side].push_back(key);
     PackedMove moves[kMaxMovesPerPosition];
-    PackedMove* end = ListCaptures(block, 1, side, moves);
-    end = ListQuietMoves(block, 1, side, end);
-    int legal = 0, best = -1000000, ties = 0;
+    PackedMove* end = ListLegalMoves(block, 1, side, moves);
+    const int legal = int(end - moves);
+    int best = -1000000, ties = 0;
     PackedMove best_move = 0;
     for (PackedMove* m = moves; m < end; m++) {
       PlayMoveAtPly(block, 1, *m, side);
-      if (!SquareUnderFire(&block->position, block->position.king_square[side], Flip(side))) {
-        legal++;
-        int value = 0;
-        bool valued = false;
-        if (block->position.TotalAllPieces == 2) {
-          value = search.draw_score_by_side[side];
-          valued = true;
-        } else if (NoCastling(block->ply_status[2]) && QueryTablebase(block, 2, Flip(side), &value)) {
-          value = -value;
-          valued = true;
-        }
-        if (valued) {
-          if (value > best) {
-            best = value, best_move = *m, ties = 0;
-          } else if (value == best) {
-            ties++;
-          }
+      int value = 0;
+      bool valued = false;
+      if (block->position.TotalAllPieces == 2) {
+        value = search.draw_score_by_side[side];
+        valued = true;
+      } else if (NoCastling(block->ply_status[2]) && QueryTablebase(block, 2, Flip(side), &value)) {
+        value = -value;
+        valued = true;
+      }
+      if (valued) {
+        if (value > best) {
+          best = value, best_move = *m, ties = 0;
+        } else if (value == best) {
+          ties++;
         }
       }
       TakeBackMove(block, 1, *m, side);

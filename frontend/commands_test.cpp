@@ -117,7 +117,7 @@ void SearchTestPosition(SearchBlock* block, TestTotals& totals) {
   const PackedMove answer = block->pv[0].moves[1];
   bool listed = false;
   for (int i = 0; i < search.test_solution_count; i++)
-    if ((search.test_solutions[i] & 0x1fffff) == (answer & 0x1fffff)) listed = true;
+    if (SameMove(search.test_solutions[i], answer)) listed = true;
   const bool right = search.test_avoid_moves ? !listed : listed;
   if (right) {
     totals.right++;

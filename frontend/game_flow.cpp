@@ -88,7 +88,7 @@ int TrackResignAndDrawScores(SearchBlock* block, int value) {
   int opponent = Flip(game.program_side);
   if (clocks.increment > 200 || clocks.time_left[opponent] >= 3000) {
     if (settings.resign_threshold) {
-      if (value < -32753 || (value > -kMateThreshold && value < -100 * settings.resign_threshold)) {
+      if (value < kMatedSoonBound || (value > -kMateThreshold && value < -100 * settings.resign_threshold)) {
         if (++game_flow.resign_count >= settings.resign_moves) decision = kResign;
       } else {
         game_flow.resign_count = 0;

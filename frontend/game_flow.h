@@ -33,10 +33,8 @@ struct GameFlow {
 
 extern GameFlow game_flow;
 
-// Score thresholds of the program's view.
-// kMateThreshold (larger magnitudes are mates) comes with the tables.
-constexpr int kMatesAtOnce = 32766;       // the move found mates
-constexpr int kIsMated = -32767;          // the side to move is mated
+// Score thresholds of the program's view (the mate scores come with the
+// engine's basic types).
 constexpr int kClaimMateCeiling = 31744;  // no fifty-move claim while mating
 
 // 0 the side has a legal move in the root position, 1 stalemate, 2 mate.

@@ -115,7 +115,7 @@ void MakeOpponentMove(SearchBlock* root, PackedMove move) {
 // The program has no move: it is mated or stalemated.
 void AnnounceNoMove(int value) {
   game.game_over = 1;
-  if (value == kIsMated) {
+  if (value == kMatedAtRoot) {
     LevelPrint(kPrintAlways, game.wtm ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
     snprintf(game.game_result_text, sizeof game.game_result_text, "%s", game.wtm ? "0-1" : "1-0");
     Speak(" Checkmate");
@@ -129,11 +129,11 @@ void AnnounceNoMove(int value) {
 
 void AnnounceMateDistance(SearchBlock* root, int value) {
   int n = 0;
-  if (value >= 32469 && value <= 32765) {
-    n = (32768 - value) / 2;
+  if (value > kMateThreshold && value < kMatesAtOnce) {
+    n = (kMateValue - value) / 2;
     LevelPrint(kPrintGeneral, "\nmate in %d moves.\n\n", n);
-  } else if (value >= -32766 && value <= -32469) {
-    n = -((32768 + value) / 2);
+  } else if (value > kMatedAtRoot && value < -kMateThreshold) {
+    n = -((kMateValue + value) / 2);
     LevelPrint(kPrintGeneral, "\nmated in %d moves.\n\n", -n);
   } else {
     return;
@@ -307,14 +307,7 @@ int MateOrStalemateTest(int side) {
   SearchBlock* root = RootBlock();
   root->ply_status[1] = root->ply_status[0];
   PackedMove moves[kMaxMovesPerPosition];
-  PackedMove* end = ListCaptures(root, 1, side, moves);
-  end = ListQuietMoves(root, 1, side, end);
-  for (PackedMove* m = moves; m < end; m++) {
-    PlayMoveAtPly(root, 1, *m, side);
-    int legal = !SquareUnderFire(&root->position, root->position.king_square[side], Flip(side));
-    TakeBackMove(root, 1, *m, side);
-    if (legal) return 0;
-  }
+  if (ListLegalMoves(root, 1, side, moves) != moves) return 0;
   return SquareUnderFire(&root->position, root->position.king_square[side], Flip(side)) ? 2 : 1;
 }
 
@@ -342,10 +335,10 @@ void MainLoop() {
       }
     }
     if (entry != Entry::kAfterDrop) {
-      // Step 3: only a command keeps a finished ponder search.
+      // Step 2: only a command keeps a finished ponder search.
       if (!(game_flow.ponder_result == 2 && entry == Entry::kAfterCommand)) game_flow.ponder_result = 0;
     }
-    // Step 4: the lines kept during the program's own search, then the
+    // Step 3: the lines kept during the program's own search, then the
     // pings waiting since then, in the order they came.
     CarryOutKeptCommands();
     if (game.pending_ping_count) {
@@ -354,7 +347,7 @@ void MainLoop() {
       startup.saved_position = root->position;
     }
 
-    // Step 5: pondering, then reading.
+    // Step 4: pondering, then reading.
     PackedMove opponent_move = 0;
     int value = 0;
     bool kept_search = false;  // the ponder search is the program's search
@@ -378,7 +371,7 @@ void MainLoop() {
     bool own_search_now = false;
     if (!opponent_move) {
       if (!line_waiting) ReadLine();
-      // Step 7: a command, a move, or neither.
+      // Step 5: a command, a move, or neither.
       game_flow.opponent_move_time = WallClockCentiseconds();
       // Only a line typed at standard input may run a shell escape.
       input.command_from_stdin = input.last_line_from_stdin;
@@ -422,7 +415,7 @@ void MainLoop() {
       }
     }
 
-    // Step 8: the opponent's move.
+    // Step 6: the opponent's move.
     if (!own_search_now) {
       MakeOpponentMove(root, opponent_move);
       AuditPosition(root, 0, 0, "Main(1)");
@@ -439,7 +432,7 @@ void MainLoop() {
       entry = Entry::kAfterDrop;
       continue;
     }
-    // Step 9: the program's search. A finished game gets no more moves.
+    // Step 7: the program's search. A finished game gets no more moves.
     if (game.force_mode || game.game_over) {
       entry = Entry::kAfterMove;
       continue;
@@ -479,7 +472,7 @@ void MainLoop() {
       }
     }
 
-    // Step 10: the program's move.
+    // Step 8: the program's move.
     if (game.draw_offer_pending) {
       game.draw_offer_pending = 0;
       // An agreed draw ends the game at the console. An interface ends it

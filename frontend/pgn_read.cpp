@@ -435,7 +435,7 @@ int ScanPgn(FILE* stream, int mode) {
     pgn_scan.line_position -= int(strlen(word));
     char suggestion[kPgnSuggestionSize + 1];
     if (SkipCommentOrVariation(stream, suggestion) == kPgnEnd) return kPgnEnd;
-    // Step 5.
+    // Step 5: a suggested move found in it, when suggestions are asked for.
     if (mode == kPgnSuggestions && suggestion[0] && !pgn_scan.game_refused) {
       snprintf(input.command_buffer, sizeof input.command_buffer, "%s", suggestion);
       return kPgnSuggestion;

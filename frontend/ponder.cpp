@@ -67,15 +67,10 @@ PackedMove SearchForPonderMove(SearchBlock* root, int wtm) {
 // Step 7: the opponent's legal moves, for the move parser while pondering.
 void ListOpponentMoves(SearchBlock* root, int wtm) {
   PackedMove moves[kMaxMovesPerPosition];
-  PackedMove* end = ListCaptures(root, 0, wtm, moves);
-  end = ListQuietMoves(root, 0, wtm, end);
+  PackedMove* end = ListLegalMoves(root, 0, wtm, moves);
   scratch_move_count = 0;
-  for (PackedMove* m = moves; m < end && scratch_move_count < kScratchMoveSize; m++) {
-    PlayMoveAtPly(root, 0, *m, wtm);
-    const bool legal = !SquareUnderFire(&root->position, root->position.king_square[wtm], Flip(wtm));
-    TakeBackMove(root, 0, *m, wtm);
-    scratch_moves[scratch_move_count++] = legal ? *m : 0;
-  }
+  for (PackedMove* m = moves; m < end && scratch_move_count < kScratchMoveSize; m++)
+    scratch_moves[scratch_move_count++] = *m;
 }
 
 }  // namespace
@@ -95,10 +90,10 @@ void TakeBackPredictedMove(SearchBlock* root, PackedMove move, int wtm, const Pr
 
 int PonderOpponentMove(int wtm) {
   SearchBlock* root = RootBlock();
-  // Step 1. Input that the search cannot look at (piped console input, an
-  // "input" file, batch mode) could never end a ponder search.
+  // Step 1: no pondering when input that the search cannot look at (piped
+  // console input, an "input" file, batch mode) could never end it.
   if (!settings.ponder || game.force_mode || game.game_over || !InputCanStopSearch() || InputPending()) return 0;
-  // Step 2.
+  // Step 2: the move number to restore, and no hint yet.
   const int move_number = game.move_number;
   snprintf(game.hint_text, sizeof game.hint_text, "none");
   // Step 3: the move kept from the last search.
@@ -120,7 +115,7 @@ int PonderOpponentMove(int wtm) {
   // Step 5: a short search.
   if (!game.ponder_move) game.ponder_move = SearchForPonderMove(root, wtm);
   if (!game.ponder_move) return 0;
-  // Step 6.
+  // Step 6: announce the predicted move and keep it as the hint.
   const PackedMove move = game.ponder_move;
   const char* san = MoveToSan(root, move, 0, wtm);
   LevelPrint(kPrintGeneral, wtm ? "White(%d): %s [pondering]\n" : "Black(%d): %s [pondering]\n", move_number, san);
@@ -130,9 +125,9 @@ int PonderOpponentMove(int wtm) {
     printf("Hint: %s\n", san);
     fflush(stdout);
   }
-  // Step 7.
+  // Step 7: the opponent's legal moves, for reading his reply.
   ListOpponentMoves(root, wtm);
-  // Step 8.
+  // Step 8: play the predicted move and enter pondering.
   PredictedMoveUndo undo;
   PlayPredictedMove(root, move, wtm, &undo);
   const PackedMove last_move = search.last_move;
@@ -140,19 +135,19 @@ int PonderOpponentMove(int wtm) {
   if (settings.kibitz_level) snprintf(search.pv_text, sizeof search.pv_text, "n/a");
   modes.pondering = 1;
   if (!wtm) game.move_number++;
-  // Step 9.
+  // Step 9: search the position after it.
   game_flow.search_interrupt = 0;
   SearchRequest request;
   request.wtm = Flip(wtm);
   request.copy_root_status = false;
   request.own_search = OwnSearch::kNotOwn;
   game_flow.ponder_search_value = SearchDriver(request);
-  // Step 10.
+  // Step 10: take the predicted move back and leave pondering.
   game.move_number = move_number;
   search.last_move = last_move;
   modes.pondering = 0;
   TakeBackPredictedMove(root, move, wtm, undo);
-  // Step 11. The result carries the interruption; the program's own search
+  // Step 11: the result carries the interruption; the program's own search
   // that follows starts without it.
   const int interrupt = game_flow.search_interrupt;
   game_flow.search_interrupt = 0;

@@ -169,8 +169,6 @@ bool HandleLine(int ply) {
 
 }  // namespace
 
-bool StandardInputEnded() { return input_ended; }
-
 int InputCanStopSearch() {
   return ReadingStandardInput() && (settings.xboard_mode || isatty(0)) && !settings.batch_on && !input_ended;
 }

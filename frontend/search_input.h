@@ -14,5 +14,3 @@ int InputCanStopSearch();
 // moves now on "?", and runs other lines through the interpreter, stopping
 // the search when a command must wait for it. `ply` is the polling node's.
 void HandleInputWhileSearching(int ply);
-// Set once standard input has ended.
-bool StandardInputEnded();

@@ -77,7 +77,8 @@ uint64_t IndexForSide(const int32_t* first_list, const int32_t* second_list, int
       }
     }
     const Bitboard kings = Bitboard(1) << k1 | Bitboard(1) << k2;
-    // A distant check of the side not to move by one of the mover's sliders.
+    // Step 2: no index for a distant check of the side not to move by one
+    // of the mover's sliders.
     if constexpr (B.slider_count > 0) {
       const Bitboard occupied = kings | mine_set | their_pawns | their_pieces;
 #pragma GCC unroll 3
@@ -102,7 +103,7 @@ uint64_t IndexForSide(const int32_t* first_list, const int32_t* second_list, int
       if (index == kNoTableIndex) return kNoTableIndex;
       mover_range = PlacementTotal(B.pawnless, a, b, c);
     }
-    // Steps 4 and 5: the other side's units, valued in placement order and
+    // Step 4: the other side's units, valued in placement order and
     // appended in digit order.
     uint64_t value[4] = {0, 0, 0, 0};
     Bitboard placed = kings | mine_set | mine_pawns | their_pawns;
@@ -129,7 +130,7 @@ uint64_t IndexForSide(const int32_t* first_list, const int32_t* second_list, int
     for (int u = 0; u < B.unit_count; u++) index = index * B.units[u].radix + value[u];
     if constexpr (B.has_en_passant) {
       if (ep_square != kNoEnPassant) {
-        // Step 6: the en-passant block after the regular range.
+        // Step 5: the en-passant block after the regular range.
         if (ep_square < 0 || ep_square > 63) return kNoTableIndex;
         const int e = T(ep_square);
         constexpr int m = B.mover_pawns - 1, o = B.other_pawns - 1;

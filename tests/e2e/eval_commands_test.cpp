@@ -70,8 +70,6 @@ TEST(EvtestCommand, PrintsOnlyPositionsThatScoreDifferently) {
   ProgramOptions options;
   options.working_directory = dir;
   ProgramRun run = RunZabrel("evtest positions.epd\nquit\n", options);
-  if (run.output.find("\"flop\" is not available yet") != std::string::npos)
-    GTEST_SKIP() << "flip and flop are not built yet";
   EXPECT_EQ(run.output.find("symmetric"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("FEN = 2kr2nr/pp1n1ppp/2p1p3/q7/1b1P1B2/P1N2Q1P/1PP1BPP1/R3K2R w - -"),
             std::string::npos)
@@ -84,8 +82,6 @@ TEST(EvtestCommand, PrintsOnlyPositionsThatScoreDifferently) {
 // of the one-winged rule.
 TEST(EvtestCommand, WinAtChessDiffersOnlyByTheBlockedCPawn) {
   ProgramRun run = RunZabrel("evtest " + std::string(ZABREL_TESTDATA) + "/epd/wac.epd\nquit\n");
-  if (run.output.find("\"flop\" is not available yet") != std::string::npos)
-    GTEST_SKIP() << "flip and flop are not built yet";
   std::istringstream lines(run.output);
   int reported = 0;
   for (std::string line; std::getline(lines, line);) {

@@ -27,14 +27,9 @@ Session RunSession(const std::string& script, int timeout) {
   return session;
 }
 
-bool XboardMissing() {
-  return Contains(RunSession("xboard\nquit\n", 20).run.output, "\"xboard\" is not available yet");
-}
-
 // A search given thirty seconds: "?" makes the program move at once, and a
 // command that must wait is refused without stopping the search.
 TEST(SearchInput, MoveNowAndRefusedCommand) {
-  if (XboardMissing()) GTEST_SKIP() << "no xboard command yet";
   Session s = RunSession("xboard\nst 30\ne4\nsetboard 8/8/8/4k3/8/8/8/4K3 w - -\n?\n", 20);
   ASSERT_FALSE(s.run.timed_out) << "\"?\" did not stop the search";
   EXPECT_EQ(s.run.exit_status, 0);
@@ -46,7 +41,6 @@ TEST(SearchInput, MoveNowAndRefusedCommand) {
 
 // "quit" during a search ends the program when the search returns.
 TEST(SearchInput, QuitDuringSearch) {
-  if (XboardMissing()) GTEST_SKIP() << "no xboard command yet";
   Session s = RunSession("xboard\nst 30\ne4\nquit\n", 20);
   ASSERT_FALSE(s.run.timed_out);
   EXPECT_EQ(s.run.exit_status, 0);

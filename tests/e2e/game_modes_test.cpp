@@ -10,16 +10,6 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
-// Scripts use game commands that other parts of the program supply; until
-// one of them is there the test cannot say anything.
-bool CommandMissing(const std::string& output) {
-  for (const char* word : {"xboard", "setboard", "go", "reset", "force"})
-    if (Contains(output, std::string("\"") + word + "\" is not available yet")) return true;
-  return false;
-}
-#define SKIP_IF_COMMAND_MISSING(output) \
-  if (CommandMissing(output)) GTEST_SKIP() << "a command of the script is missing:\n" << (output)
-
 struct Played {
   ProgramRun run;
   std::string directory;
@@ -52,7 +42,6 @@ TEST(AnalyzeMode, MovesBackAndExitAtTheConsole) {
   // search ends at its depth limit.
   Played p = Play("ponder off\nsd 3\nanalyze\ne4\ne5\nNf3\nback\nback 1\nbogus-move\nexit\nd5\nquit\n");
   ASSERT_FALSE(p.run.timed_out);
-  SKIP_IF_COMMAND_MISSING(p.run.output);
   EXPECT_EQ(p.run.exit_status, 0);
   const std::string& out = p.run.output;
   EXPECT_TRUE(Contains(out, "Analyze Mode: type \"exit\" to terminate.\n")) << out;
@@ -68,7 +57,6 @@ TEST(AnalyzeMode, MovesBackAndExitAtTheConsole) {
 }
 
 TEST(AnalyzeMode, InterfaceStatusAndExit) {
-  SKIP_IF_COMMAND_MISSING(Play("xboard\nquit\n").run.output);
   Played p = Play("xboard\nanalyze\ne4\n.\nexit\nquit\n");
   ASSERT_FALSE(p.run.timed_out);
   EXPECT_EQ(p.run.exit_status, 0);
@@ -77,7 +65,6 @@ TEST(AnalyzeMode, InterfaceStatusAndExit) {
 }
 
 TEST(AnalyzeMode, EndOfInputDuringAnalysisEndsCleanly) {
-  SKIP_IF_COMMAND_MISSING(Play("xboard\nquit\n").run.output);
   Played p = Play("xboard\nanalyze\n", 60);
   EXPECT_FALSE(p.run.timed_out);
   EXPECT_EQ(p.run.exit_status, 0);
@@ -121,7 +108,6 @@ TEST(SelfPlay, WholeGameReplaysLegally) {
   script += "quit\n";
   Played game = Play(script, 600);
   ASSERT_FALSE(game.run.timed_out);
-  SKIP_IF_COMMAND_MISSING(game.run.output);
   ASSERT_EQ(game.run.exit_status, 0);
   std::vector<std::string> moves = Words(game.game_file);
   ASSERT_GE(moves.size(), 10u) << game.run.output;

@@ -79,16 +79,6 @@ std::vector<std::string> AnnouncedMoves(const std::string& output, const char* s
 
 bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
-// Scripts use game commands that other parts of the program supply; until
-// one of them is there the test cannot say anything.
-bool CommandMissing(const std::string& output) {
-  for (const char* word : {"xboard", "setboard", "go", "reset", "force"})
-    if (Contains(output, std::string("\"") + word + "\" is not available yet")) return true;
-  return false;
-}
-#define SKIP_IF_COMMAND_MISSING(output) \
-  if (CommandMissing(output)) GTEST_SKIP() << "a command of the script is missing:\n" << (output)
-
 TEST(GamePlay, ShortConsoleGame) {
   GameRun game = PlayScript("ponder off\nsd 4\ne4\nd4\nNc3\nquit\n");
   ASSERT_FALSE(game.run.timed_out);
@@ -174,7 +164,6 @@ TEST(GamePlay, ResultsAndClaims) {
   };
   for (const Case& c : cases) {
     GameRun game = PlayScript("ponder off\nsd 4\n" + c.script + "quit\n");
-    SKIP_IF_COMMAND_MISSING(game.run.output);
     EXPECT_EQ(game.run.exit_status, 0) << c.name;
     EXPECT_TRUE(Contains(game.run.output, c.expected)) << c.name << "\n" << game.run.output;
   }
@@ -184,7 +173,6 @@ TEST(GamePlay, ProgramResignsAHopelessGameAndPlaysNoMoveAfter) {
   // Five searches far below nine pawns: the fifth ends in resignation.
   GameRun game =
       PlayScript("ponder off\nsd 3\nsetboard 8/8/7k/8/8/8/PPP5/K2QQ3 w - -\na3\na4\nb3\nb4\nc3\nquit\n");
-  SKIP_IF_COMMAND_MISSING(game.run.output);
   EXPECT_EQ(game.run.exit_status, 0);
   EXPECT_TRUE(Contains(game.run.output, "1-0 {Black resigns}\n")) << game.run.output;
   EXPECT_EQ(AnnouncedMoves(game.run.output, "Black").size(), 4u) << game.run.output;
@@ -192,7 +180,6 @@ TEST(GamePlay, ProgramResignsAHopelessGameAndPlaysNoMoveAfter) {
   GameRun xboard =
       PlayScript("xboard\nponder off\nsd 3\nsetboard 8/8/7k/8/8/8/PPP5/K2QQ3 w - -\na3\na4\nb3\nb4\nc3\nquit\n");
   std::string output = xboard.run.output;
-  SKIP_IF_COMMAND_MISSING(output);
   size_t resign = output.find("resign\n");
   ASSERT_NE(resign, std::string::npos) << output;
   EXPECT_EQ(output.find("move ", resign), std::string::npos) << output;
@@ -200,16 +187,13 @@ TEST(GamePlay, ProgramResignsAHopelessGameAndPlaysNoMoveAfter) {
 
 TEST(GamePlay, ProgramOffersADrawWithDrawishMaterial) {
   GameRun game = PlayScript("ponder off\nsd 3\nsetboard 4k3/8/8/3b4/8/8/8/2N1K3 w - -\nNd3\nquit\n");
-  SKIP_IF_COMMAND_MISSING(game.run.output);
   EXPECT_TRUE(Contains(game.run.output, "\nI offer a draw.\n\n")) << game.run.output;
   GameRun xboard = PlayScript("xboard\nponder off\nsd 3\nsetboard 4k3/8/8/3b4/8/8/8/2N1K3 w - -\nNd3\nquit\n");
-  SKIP_IF_COMMAND_MISSING(xboard.run.output);
   EXPECT_TRUE(Contains(xboard.run.output, "offer draw\n")) << xboard.run.output;
 }
 
 TEST(GamePlay, InterfaceGetsMoveLines) {
   GameRun game = PlayScript("xboard\nponder off\nsd 3\ne4\nd4\nquit\n");
-  SKIP_IF_COMMAND_MISSING(game.run.output);
   EXPECT_EQ(game.run.exit_status, 0);
   std::vector<std::string> moves = WordsAfter(game.run.output, "move ", false);
   ASSERT_EQ(moves.size(), 2u) << game.run.output;

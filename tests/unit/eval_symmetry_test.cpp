@@ -88,15 +88,19 @@ TEST_F(EvalSymmetry, ColourReversalLeavesTheScoreUnchanged) {
 TEST_F(EvalSymmetry, MirroringTheWingsLeavesTheScoreUnchanged) {
   eval_weights.development_thematic = 0;
   auto fens = TestPositions();
+  ASSERT_GE(fens.size(), 40u);
+  size_t checked = 0;
   for (const auto& fen : fens) {
     std::string plain = MirroredFen(MirroredFen(fen));  // the position without castling rights
     std::string mirrored = MirroredFen(fen);
     EvalBlock a, b;
     int wtm = a.Set(plain);
     if (wtm < 0) continue;
+    checked++;
     ASSERT_EQ(b.Set(mirrored), wtm) << mirrored;
     EXPECT_EQ(b.Score(wtm), a.Score(wtm)) << plain << "  mirrored: " << mirrored;
   }
+  EXPECT_GE(checked, 40u);
 }
 
 TEST_F(EvalSymmetry, PawnTableHitsMissesAndWipesGiveTheSameScores) {

@@ -33,4 +33,27 @@ TEST(RandomGenerator, RunTimeSequenceStartsAtTheSeed) {
   EXPECT_EQ(first, uint32_t(0x8eaf6d15ull + 0x74eba4aaull));
 }
 
+// The key tables are the first 788 draws of LaggedFibonacci64 from the
+// seed, in table order: black's kinds and squares, white's, the four
+// castling keys, the en-passant squares of the third and the sixth rank.
+// The draws for pawns on the first and last rank are made and leave 0. The
+// run-time generator starts at the seed as well (each test runs in a
+// process of its own), so its draws reproduce the tables.
+TEST(RandomGenerator, KeyTablesAreTheFirstDrawsFromTheSeed) {
+  BuildEngineTablesForTests();
+  for (int side = 0; side < 2; side++)
+    for (int kind = 1; kind <= 6; kind++)
+      for (int square = 0; square < 64; square++) {
+        const uint64_t draw = LaggedFibonacci64();
+        const bool edge_pawn = kind == 1 && (square < 8 || square >= 56);
+        EXPECT_EQ(hash_keys[side][kind][square], edge_pawn ? 0 : draw) << side << " " << kind << " " << square;
+      }
+  EXPECT_EQ(castle_keys[0][0], LaggedFibonacci64());  // black short
+  EXPECT_EQ(castle_keys[1][0], LaggedFibonacci64());  // black long
+  EXPECT_EQ(castle_keys[0][1], LaggedFibonacci64());  // white short
+  EXPECT_EQ(castle_keys[1][1], LaggedFibonacci64());  // white long
+  for (int square = 16; square < 24; square++) EXPECT_EQ(en_passant_keys[square], LaggedFibonacci64()) << square;
+  for (int square = 40; square < 48; square++) EXPECT_EQ(en_passant_keys[square], LaggedFibonacci64()) << square;
+}
+
 }  // namespace

@@ -161,6 +161,37 @@ TEST(MoveGeneration, SpecialGeneratorsAgreeWithBruteForce) {
   EXPECT_GT(check_moves, 1000);
 }
 
+// The legal list keeps the pseudo-legal moves that leave the own king safe,
+// in the generators' order, and leaves the position as it was. Its lengths
+// are the published one-ply perft counts.
+TEST(MoveGeneration, LegalListFiltersInGenerationOrder) {
+  const struct {
+    const char* fen;
+    size_t moves;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 20},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 48},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 14},
+      {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 6},
+      {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", 44},
+  };
+  for (const auto& c : cases) {
+    SearchBlock* block = FreshRootBlock();
+    ASSERT_EQ(SetUpFen(block, c.fen), 0) << c.fen;
+    const int side = game.wtm;
+    block->ply_status[1] = block->ply_status[0];
+    std::vector<PackedMove> expected;
+    for (PackedMove m : PseudoLegal(block, 1, side))
+      if (Consequences(block, 1, side, m).first) expected.push_back(m);
+    const uint64_t key = block->position.hash_key;
+    PackedMove list[kMaxMovesPerPosition];
+    std::vector<PackedMove> legal(list, ListLegalMoves(block, 1, side, list));
+    EXPECT_EQ(legal, expected) << c.fen;
+    EXPECT_EQ(legal.size(), c.moves) << c.fen;
+    EXPECT_EQ(block->position.hash_key, key) << c.fen;
+  }
+}
+
 // A move word from one position is accepted by MoveFitsPosition in another
 // exactly when the other position's generators produce the same word.
 TEST(MoveGeneration, MoveFitsPositionMatchesGenerationElsewhere) {

@@ -2,7 +2,12 @@
 // index functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "tablebase/catalog.h"
+#include "tablebase/enumeration.h"
 #include "tablebase/index_functions.h"
 
 namespace {
@@ -160,6 +165,152 @@ TEST_F(TablebaseIndexTest, IllegalPositionsGetNoEntry) {
   EXPECT_EQ(Index("krkp", 0, Men(E1, {{kRook, A4}}), Men(E8, {{kPawn, B1}})), kNoTableIndex);
   // The side to move may stand in check.
   EXPECT_NE(Index("krk", 1, Men(C3, {{kRook, A8}}), Men(H8)), kNoTableIndex);
+}
+
+// The en-passant term written out from its definition: the capturer is the
+// lowest of the mover's pawns that can take on e (towards the a-file first);
+// the mover's other pawns are numbered over the squares below them without
+// the four squares of the capture, the other side's remaining pawns over
+// the squares without those and the mover's pawns.
+uint64_t TermByDefinition(int side, std::vector<int> mine, const std::vector<int>& theirs, int e) {
+  std::sort(mine.begin(), mine.end());
+  int code = -1, capturer = -1;
+  for (int c : mine) {
+    const int file = c & 7;
+    if ((side == 0 ? e == c + 7 : c == e + 9) && file != 0)
+      code = file - 1;
+    else if ((side == 0 ? e == c + 9 : c == e + 7) && file != 7)
+      code = file + 7;
+    if (code >= 0) {
+      capturer = c;
+      break;
+    }
+  }
+  if (code < 0) return kNoTableIndex;
+  const int captured = side == 0 ? e - 8 : e + 8, behind = side == 0 ? e + 8 : e - 8;
+  const std::vector<int> capture_squares = {capturer, captured, e, behind};
+  auto below = [](int s, const std::vector<int>& squares) {
+    return int(std::count_if(squares.begin(), squares.end(), [s](int q) { return q < s; }));
+  };
+  std::vector<int> a, rest;
+  for (int s : mine)
+    if (s != capturer) a.push_back(s - 8 - below(s, capture_squares)), rest.push_back(s);
+  std::vector<int> b;
+  bool dropped = false;
+  for (int s : theirs) {
+    if (s == captured && !dropped) {
+      dropped = true;
+      continue;
+    }
+    b.push_back(s - 8 - below(s, capture_squares) - below(s, rest));
+  }
+  if (!dropped) return kNoTableIndex;
+  auto code_of = [](std::vector<int> v) -> uint64_t {
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return 0;
+    if (v.size() == 1) return uint64_t(v[0]);
+    return uint64_t(v[0]) + uint64_t(v[1]) * uint64_t(v[1] - 1) / 2;
+  };
+  const uint64_t ways_of_a[3] = {1, 44, 946};  // C(44, m)
+  return uint64_t(code) + 14 * code_of(a) + 14 * ways_of_a[a.size()] * code_of(b);
+}
+
+// Every legal en-passant placement of the given numbers of further pawns
+// (`extra_mine` beside the capturer, `extra_theirs` beside the captured
+// pawn), for the side that captures upwards (0) or downwards (1). `check`
+// receives the mover's and the other side's pawns, each sorted, and e.
+template <class Check>
+int ForEachEnPassantPlacement(int side, int extra_mine, int extra_theirs, Check check) {
+  int placements = 0;
+  for (int e = 0; e < 64; e++) {
+    if ((e >> 3) != (side == 0 ? 5 : 2)) continue;
+    const int captured = side == 0 ? e - 8 : e + 8, behind = side == 0 ? e + 8 : e - 8;
+    for (int capturer : {captured - 1, captured + 1}) {
+      if ((capturer >> 3) != (captured >> 3)) continue;
+      std::vector<int> free;
+      for (int s = 8; s < 56; s++)
+        if (s != e && s != behind && s != captured && s != capturer) free.push_back(s);
+      const int extra = extra_mine + extra_theirs;
+      std::vector<int> pick(size_t(extra), 0);
+      // All ordered choices of distinct free squares, the mover's first.
+      std::function<void(int)> choose = [&](int depth) {
+        if (depth == extra) {
+          std::vector<int> mine = {capturer}, theirs = {captured};
+          for (int i = 0; i < extra; i++) (i < extra_mine ? mine : theirs).push_back(free[size_t(pick[size_t(i)])]);
+          std::sort(mine.begin(), mine.end());
+          std::sort(theirs.begin(), theirs.end());
+          // Each set once: the further pawns of a side in increasing order.
+          for (int i = 1; i < extra; i++)
+            if (i != extra_mine && pick[size_t(i)] < pick[size_t(i - 1)]) return;
+          check(mine, theirs, e);
+          placements++;
+          return;
+        }
+        for (int f = 0; f < int(free.size()); f++) {
+          bool used = false;
+          for (int i = 0; i < depth; i++) used |= pick[size_t(i)] == f;
+          if (used) continue;
+          pick[size_t(depth)] = f;
+          choose(depth + 1);
+        }
+      };
+      choose(0);
+    }
+  }
+  return placements;
+}
+
+// Each of the nine en-passant routines gives, for every legal placement of
+// its pawns, the term of its definition and of the index functions' code.
+TEST(TablebaseEnPassant, EachRoutineAgreesWithTheIndexCode) {
+  using Pawns = const std::vector<int>&;
+  struct Routine {
+    const char* name;
+    int side, extra_mine, extra_theirs;
+    uint64_t (*term)(Pawns mine, Pawns theirs, int e);
+    uint64_t (*index_code)(Pawns mine, Pawns theirs, int e);
+  };
+  const Routine routines[] = {
+      {"EnPassantCodeUp", 0, 0, 0, [](Pawns m, Pawns, int e) { return EnPassantCodeUp(m[0], e); },
+       [](Pawns m, Pawns t, int e) { return EnPassantTerm<0, 0, 0>(m.data(), t.data(), e); }},
+      {"EnPassantCodeDown", 1, 0, 0, [](Pawns m, Pawns, int e) { return EnPassantCodeDown(m[0], e); },
+       [](Pawns m, Pawns t, int e) { return EnPassantTerm<1, 0, 0>(m.data(), t.data(), e); }},
+      {"EnPassantTermTwoPawnsUp", 0, 1, 0,
+       [](Pawns m, Pawns t, int e) { return EnPassantTermTwoPawnsUp(m[0], m[1], t[0], e); },
+       [](Pawns m, Pawns t, int e) { return EnPassantTerm<0, 1, 0>(m.data(), t.data(), e); }},
+      {"EnPassantTermTwoPawnsDown", 1, 0, 1,
+       [](Pawns m, Pawns t, int e) { return EnPassantTermTwoPawnsDown(m[0], t[0], t[1], e); },
+       [](Pawns m, Pawns t, int e) { return EnPassantTerm<1, 0, 1>(m.data(), t.data(), e); }},
+      {"EnPassantTermPawnPlusOneUp", 0, 0, 1,
+       [](Pawns m, Pawns t, int e) { return EnPassantTermPawnPlusOneUp(m[0], t[0], t[1], e); },
+       [](Pawns m, Pawns t, int e) { return EnPassantTerm<0, 0, 1>(m.data(), t.data(), e); }},
+      {"EnPassantTermPawnPlusOneDown", 1, 1, 0,
+       [](Pawns m, Pawns t, int e) { return EnPassantTermPawnPlusOneDown(m[0], m[1], t[0], e); },
+       [](Pawns m, Pawns t, int e) { return EnPassantTerm<1, 1, 0>(m.data(), t.data(), e); }},
+      {"EnPassantTermThreePawns", 0, 1, 1,
+       [](Pawns m, Pawns t, int e) { return EnPassantTermThreePawns(m[0], m[1], t[0], t[1], e); },
+       [](Pawns m, Pawns t, int e) { return EnPassantTerm<0, 1, 1>(m.data(), t.data(), e); }},
+      {"EnPassantTermTriangularUp", 0, 2, 0,
+       [](Pawns m, Pawns t, int e) { return EnPassantTermTriangularUp(m[0], m[1], m[2], t[0], e); },
+       [](Pawns m, Pawns t, int e) { return EnPassantTerm<0, 2, 0>(m.data(), t.data(), e); }},
+      {"EnPassantTermTriangularDown", 1, 0, 2,
+       [](Pawns m, Pawns t, int e) { return EnPassantTermTriangularDown(m[0], t[0], t[1], t[2], e); },
+       [](Pawns m, Pawns t, int e) { return EnPassantTerm<1, 0, 2>(m.data(), t.data(), e); }},
+  };
+  InitTablebaseCatalog();
+  for (const Routine& r : routines) {
+    int mismatches = 0;
+    const int placements = ForEachEnPassantPlacement(r.side, r.extra_mine, r.extra_theirs, [&](Pawns m, Pawns t, int e) {
+      const uint64_t term = r.term(m, t, e);
+      const uint64_t expected = TermByDefinition(r.side, m, t, e);
+      if ((term != expected || term != r.index_code(m, t, e)) && mismatches++ < 3)
+        ADD_FAILURE() << r.name << " e=" << e << " mover's first pawn " << m[0] << ": " << term << ", expected "
+                      << expected;
+    });
+    EXPECT_EQ(mismatches, 0) << r.name;
+    // Fourteen capturer/target pairs per side, times the further pawns.
+    EXPECT_GE(placements, 14) << r.name;
+  }
 }
 
 }  // namespace

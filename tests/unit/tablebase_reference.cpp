@@ -339,7 +339,7 @@ uint64_t ReferenceIndex(int row, int side, const int32_t* first_list, const int3
   }
   const int k1 = mover.king, k2 = other.king;
   std::vector<int> mover_pawns = mover.Of(1), other_pawns = other.Of(1);
-  // Step 3: the mover part.
+  // Step 2: the mover part.
   uint64_t m_part, m_range;
   bool pawns_used = false;
   auto group_part = [&](std::vector<GroupUnit> g, bool flip, uint64_t* range) -> uint64_t {
@@ -368,7 +368,7 @@ uint64_t ReferenceIndex(int row, int side, const int32_t* first_list, const int3
   }
   if (m_part == ~uint64_t(0)) return m_part;
   (void)pawns_used;
-  // Steps 4 and 5: the units, placed in their order, appended in digit order.
+  // Step 3: the units, placed in their order, appended in digit order.
   std::vector<int> placed = {k1, k2};
   for (auto [k, s] : mover.men) placed.push_back(s);
   for (int s : other_pawns) placed.push_back(s);
@@ -411,7 +411,7 @@ uint64_t ReferenceIndex(int row, int side, const int32_t* first_list, const int3
     if (after != f.multipliers[i]) *error = "a multiplier does not match the radices";
   }
   if (!f.ep || ep_square == 127) return index;
-  // Step 6: the en-passant block.
+  // Step 4: the en-passant block.
   const uint64_t regular_range = m_range * product;
   const int e = ep_square;
   std::vector<int> mine = mover_pawns;
