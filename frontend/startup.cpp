@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "book/book_hooks.h"
 #include "engine/bitboards.h"
 #include "engine/keys.h"
 #include "engine/print.h"
@@ -23,6 +24,7 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
+#include "frontend/pgn.h"
 #include "engine/paths.h"
 #include "engine/regular_file.h"
 #include "engine/settings.h"
@@ -37,6 +39,11 @@ StartupState startup;
 namespace {
 
 FILE* CurrentLogStream() { return log_files.log_stream; }
+
+// The book builder copies the scanner's words into buffers of its own size.
+static_assert(kPgnWordSize == kInputBufferSize);
+const char* LastPgnWord() { return input.command_buffer; }
+int PgnPlayValue() { return pgn_scan.pgn_play_value; }
 
 // The engine's hooks are filled as the program loads, before main runs, so
 // that they are in place for whatever runs the front end's code.
@@ -188,6 +195,7 @@ void Main(int argc, char** argv) {
 
 void InstallFrontEndHooks() {
   engine_hooks = {ExitProgram, InputPending, HandleInputWhileSearching, CurrentLogStream, BookChooseMove};
+  book_hooks = {ScanPgn, NextPgnMove, LastPgnWord, PgnPlayValue};
 }
 
 void ExitProgram(int status) {
