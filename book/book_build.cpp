@@ -17,15 +17,14 @@
 #include <string>
 
 #include "book/book.h"
+#include "book/book_hooks.h"
 #include "book/book_records.h"
 #include "engine/display.h"
 #include "engine/makemove.h"
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/timecontrol.h"
-#include "frontend/input.h"
 #include "engine/paths.h"
-#include "frontend/pgn.h"
 #include "engine/settings.h"
 #include "engine/hooks.h"
 
@@ -359,7 +358,7 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   // sort buffer.
   FILE* pgn = OpenRegularFileForReading(pgn_name);
   if (!pgn) return 0;
-  ScanPgn(nullptr, kPgnMainLine);
+  book_hooks.scan_pgn(nullptr, kPgnMainLine);
   std::string temporary_name = std::string(output_name) + ".XXXXXX";
   std::unique_ptr<char[]> temporary(new char[temporary_name.size() + 1]);
   memcpy(temporary.get(), temporary_name.c_str(), temporary_name.size() + 1);
@@ -397,7 +396,7 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
   int result_code = kResultUnknown;
   reset_position();
   snprintf(game.game_result_text, sizeof game.game_result_text, "*");
-  int item = ok ? ScanPgn(pgn, kPgnMainLine) : -1;
+  int item = ok ? book_hooks.scan_pgn(pgn, kPgnMainLine) : -1;
   while (ok) {
     if (item == kPgnEnd) {
       LevelPrint(kPrintAlways, "end-of-file reached\n");
@@ -407,11 +406,11 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
       // The reader keeps the Result tag's value; until the tag comes the
       // game's result is unknown.
       result_code = ResultCodeOfTag(game.game_result_text, result_code);
-      item = ScanPgn(pgn, kPgnMainLine);
+      item = book_hooks.scan_pgn(pgn, kPgnMainLine);
       continue;
     }
     if (item != kPgnCandidate) {  // nothing else comes in this mode; read on
-      item = ScanPgn(pgn, kPgnMainLine);
+      item = book_hooks.scan_pgn(pgn, kPgnMainLine);
       continue;
     }
     // Step 3.1: a game starts at its first move.
@@ -425,14 +424,14 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
     if (result_code & 2) game_flags |= kBookWhiteWonOrUnknown;
     // Step 3.2: its moves.
     while (item == kPgnCandidate && ok) {
-      char token[kInputBufferSize];
-      snprintf(token, sizeof token, "%s", input.command_buffer);
+      char token[kPgnWordSize];
+      snprintf(token, sizeof token, "%s", book_hooks.pgn_word());
       const uint32_t marks = SplitMarks(token);
       bool made = false;
       if (!token[0] || strchr(token, '*')) {
         made = true;  // a bare annotation: nothing to do
       } else if (game_ply < max_ply) {
-        const int move = NextPgnMove(block, token, 2, side);
+        const int move = book_hooks.next_pgn_move(block, token, 2, side);
         if (move > 0) {
           made = true;
           game_ply++;
@@ -446,7 +445,7 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
           BookSortRecord& record = buffer[buffered++];
           record.key = BookRecordKey(before, block->position.hash_key, side == kWhite);
           record.flags = uint8_t(marks | game_flags);
-          const int percent = std::clamp(pgn_scan.pgn_play_value, 0, kPlayPercentMax);
+          const int percent = std::clamp(book_hooks.pgn_play_value(), 0, kPlayPercentMax);
           record.result = uint8_t((side == kWhite ? kResultWhiteMoved : 0) | percent);
           if (buffered == buffer_size) {
             if (runs.count >= max_runs) {
@@ -479,14 +478,14 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
         // An illegal move ends the game.
         counters.errors++;
         LevelPrint(kPrintAlways, "ERROR!  move %d: %s is illegal (line %d)\n", move_number,
-                   input.command_buffer, ScanPgn(pgn, kPgnLineNumber));
-        item = ScanPgn(pgn, kPgnDropLine);
+                   book_hooks.pgn_word(), book_hooks.scan_pgn(pgn, kPgnLineNumber));
+        item = book_hooks.scan_pgn(pgn, kPgnDropLine);
         PrintBoard(stdout, &block->position);
-        while (item == kPgnCandidate) item = ScanPgn(pgn, kPgnMainLine);
+        while (item == kPgnCandidate) item = book_hooks.scan_pgn(pgn, kPgnMainLine);
         if (item == kPgnEnd) LevelPrint(kPrintAlways, "end-of-file reached\n");
         break;
       }
-      item = ScanPgn(pgn, kPgnMainLine);
+      item = book_hooks.scan_pgn(pgn, kPgnMainLine);
     }
     // The next game starts from the initial position unless its FEN tag
     // sets another, and without a Result tag its result is unknown.
@@ -494,7 +493,7 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
     ResetToStartPosition(block);
     result_code = kResultUnknown;
     snprintf(game.game_result_text, sizeof game.game_result_text, "*");
-    if (strcmp(input.command_buffer, "end") == 0) break;
+    if (strcmp(book_hooks.pgn_word(), "end") == 0) break;
   }
   fclose(pgn);
 

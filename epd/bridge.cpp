@@ -10,8 +10,7 @@
 #include "epd/glue_state.h"
 #include "epd/kit_epd.h"
 #include "epd/kit_san.h"
-#include "frontend/commands.h"
-#include "frontend/logfiles.h"
+#include "epd/epd_hooks.h"
 #include "engine/settings.h"
 
 namespace {
@@ -164,14 +163,14 @@ int GlueGamePGN(std::string* text) {
     replay.tags = epd_glue.glue_game->tags;
     replay.result = epd_glue.glue_game->result;
   }
-  if (!log_files.game_file) return 0;
+  if (!epd_hooks.game_file()) return 0;
   // The records of the current game (the file may hold more, left from an
   // earlier and longer line).
-  const int records = NextGameRecordIndex();
+  const int records = epd_hooks.next_game_record_index();
   for (int k = 0; k < records; k++) {
     char word[kGameRecordSize + 8];
     kit::Move m;
-    if (!ReadGameRecord(k, word) || !kit::MatchMoveText(epd_glue.kit.position, word, &m)) return 0;
+    if (!epd_hooks.read_game_record(k, word) || !kit::MatchMoveText(epd_glue.kit.position, word, &m)) return 0;
     kit::RecordMove(&replay, m);
     kit::ExecuteMove(&epd_glue.kit, m);
     epd_glue.kit.history.clear();
@@ -182,7 +181,7 @@ int GlueGamePGN(std::string* text) {
 
 int GlueSetUpEngineFromKit() {
   const std::string fen = kit::FourFields(epd_glue.kit.position);
-  return SetUpFenText(RootBlock(), fen.c_str()) == kSetUpAccepted;
+  return epd_hooks.set_up_fen_text(RootBlock(), fen.c_str()) == kSetUpAccepted;
 }
 
 int KitMoveIsLegal(const kit::Move& move) {

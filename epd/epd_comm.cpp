@@ -19,8 +19,7 @@
 #include "epd/glue_state.h"
 #include "epd/kit_referee.h"
 #include "epd/kit_san.h"
-#include "frontend/game_snapshot.h"
-#include "frontend/logfiles.h"
+#include "epd/epd_hooks.h"
 #include "engine/settings.h"
 
 namespace {
@@ -38,8 +37,8 @@ std::string HistoryFileName() { return SlaveFileName("h%05hd.pml"); }
 std::string ConcludedGamesFileName() { return SlaveFileName("c%05hd.pgn"); }
 
 void CloseHistoryFile() {
-  if (log_files.game_file) fclose(log_files.game_file);
-  log_files.game_file = nullptr;
+  if (epd_hooks.game_file()) fclose(epd_hooks.game_file());
+  epd_hooks.set_game_file(nullptr);
   remove(HistoryFileName().c_str());
 }
 
@@ -72,7 +71,7 @@ bool ApplyMove(const std::string& text) {
   PackedMove move = ParseMoveText(root, text.c_str(), 0, game.wtm, 1, 0);
   if (!move) move = ParseMoveText(root, kit::MoveToSan(epd_glue.kit.position, km).c_str(), 0, game.wtm, 1, 0);
   if (!move || MoveFrom(move) != km.from || MoveTo(move) != km.to) return false;
-  WriteGameRecord(2 * game.move_number - game.wtm - 1, text.c_str());
+  epd_hooks.write_game_record(2 * game.move_number - game.wtm - 1, text.c_str());
   PlayMoveAtRoot(root, move, game.wtm);
   game.wtm ^= 1;
   if (game.wtm) game.move_number++;
@@ -100,7 +99,7 @@ std::unique_ptr<kit::EpdRecord> ProgramMove() {
   std::string engine_text = MoveToSan(root, best, 0, game.wtm);
   if (!kit::MatchMoveText(epd_glue.kit.position, engine_text, &km)) km = GlueMoveToKit(best);
   std::string san = kit::MoveToSan(epd_glue.kit.position, km);
-  WriteGameRecord(2 * game.move_number - game.wtm - 1, san.c_str());
+  epd_hooks.write_game_record(2 * game.move_number - game.wtm - 1, san.c_str());
   PlayMoveAtRoot(root, best, game.wtm);
   game.wtm ^= 1;
   if (game.wtm) game.move_number++;
@@ -132,9 +131,9 @@ void ResetForRefereeGame() {
   game.wtm = 1;
   game.move_number = 1;
   CloseHistoryFile();
-  log_files.game_file = CreateHistoryFile();
-  ClearGameRecords();
-  if (!log_files.game_file) printf("Can't create %s.\n", HistoryFileName().c_str());
+  epd_hooks.set_game_file(CreateHistoryFile());
+  epd_hooks.clear_game_records();
+  if (!epd_hooks.game_file()) printf("Can't create %s.\n", HistoryFileName().c_str());
   epd_glue.referee_game = std::make_unique<kit::Game>(kit::NewGame());
 }
 
@@ -197,11 +196,10 @@ std::unique_ptr<kit::EpdRecord> EPDCommHandler(const kit::EpdRecord& record, int
 // The referee's games are played on the root block and recorded in a
 // history file of their own; the game in progress comes back afterwards.
 int CommandEpdcomm() {
-  static SavedGame in_progress;
-  SaveGame(RootBlock(), in_progress);
+  epd_hooks.save_game(RootBlock(), kEpdRefereeGame);
   std::unique_ptr<kit::Game> saved_game = std::move(epd_glue.glue_game);
-  FILE* saved_game_file = log_files.game_file;
-  log_files.game_file = nullptr;
+  FILE* saved_game_file = epd_hooks.game_file();
+  epd_hooks.set_game_file(nullptr);
   GlueWriteLine("Duplex slave mode begin");
   GlueSyncKitFromEngine();
   auto sign_on = ReplyRecord("sign_on");
@@ -209,7 +207,7 @@ int CommandEpdcomm() {
   GlueWriteLine("Duplex slave mode end");
   Disconnect();
   epd_glue.glue_game = std::move(saved_game);
-  log_files.game_file = saved_game_file;
-  RestoreGame(RootBlock(), in_progress);
+  epd_hooks.set_game_file(saved_game_file);
+  epd_hooks.restore_game(RootBlock(), kEpdRefereeGame);
   return flag;
 }

@@ -20,10 +20,9 @@
 #include "epd/kit_epd.h"
 #include "epd/kit_san.h"
 #include "epd/kit_tools.h"
-#include "frontend/game_snapshot.h"
-#include "frontend/input.h"
-#include "frontend/logfiles.h"
+#include "epd/epd_hooks.h"
 #include "engine/settings.h"
+#include "engine/hooks.h"
 
 EpdGlue epd_glue;
 
@@ -277,10 +276,9 @@ int CommandEpdenum() {
 // lines are commands, not key presses). False when no more waits are due:
 // no user, or the end of input.
 bool WaitForReturn() {
-  if (settings.xboard_mode || !ReadingStandardInput()) return false;
+  if (settings.xboard_mode || !epd_hooks.reading_standard_input()) return false;
   fflush(stdout);
-  char line[kInputBufferSize];
-  return TakeInputLine(1, line) > 0;
+  return epd_hooks.take_input_line(1) > 0;
 }
 
 int CommandEpdhelp() {
@@ -425,8 +423,7 @@ int CommandEpdpfga() {
   SearchBlock* root = RootBlock();
   // The searches borrow the game; at the end the last position searched is
   // set up as the game's, or the game comes back when none was.
-  static SavedGame in_progress;
-  SaveGame(root, in_progress);
+  epd_hooks.save_game(root, kEpdAnalysisGame);
   kit::Position last_searched;
   bool searched = false;
   while ((status = NextRecord(in, Parameter(1), &line_number, &record)) > 0) {
@@ -442,7 +439,7 @@ int CommandEpdpfga() {
     std::string heading = "PFGA: EPD record: " + std::to_string(number);
     if (const std::string* id = kit::FirstOperand(record, "id")) heading += "   ID: " + *id;
     printf("%s\n", heading.c_str());
-    if (log_files.log_stream) fprintf(log_files.log_stream, "%s\n", heading.c_str());
+    if (FILE* log = engine_hooks.log_stream()) fprintf(log, "%s\n", heading.c_str());
     // Step 3: the search.
     GlueSyncEngineFromKit();
     root->ply_status[1] = root->ply_status[0];
@@ -483,7 +480,7 @@ int CommandEpdpfga() {
   if (status < 0) ok = 0;
   if (fclose(out) != 0) ok = 0;
   fclose(in);
-  RestoreGame(root, in_progress);
+  epd_hooks.restore_game(root, kEpdAnalysisGame);
   if (searched) {
     epd_glue.kit = kit::Board();
     epd_glue.kit.position = last_searched;

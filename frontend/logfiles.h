@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include "epd/epd_hooks.h"  // kGameRecordSize, which the EPD layer reads too
+
 struct LogFiles {
   FILE* log_stream = nullptr;
   FILE* game_file = nullptr;
@@ -19,7 +21,6 @@ struct LogFiles {
 
 extern LogFiles log_files;
 
-constexpr int kGameRecordSize = 10;
 
 // The number of the next log and game file pair. A number is handed out
 // only when neither of its files exists, except that a short log (under

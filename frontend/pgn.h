@@ -21,6 +21,7 @@
 
 #include <cstdio>
 
+#include "book/book_hooks.h"
 #include "engine/search_block.h"
 #include "engine/settings.h"
 
@@ -30,19 +31,8 @@ constexpr int kPgnSkipLineLimit = 100;
 // Longest candidate taken from inside a comment or variation.
 constexpr int kPgnSuggestionSize = 64;
 
-enum PgnScanMode : int {
-  kPgnLineNumber = -2,  // returns pgn_line_number, reads nothing
-  kPgnDropLine = -1,    // drops the rest of the current line, then as kPgnMainLine
-  kPgnMainLine = 0,     // comments and variations are skipped
-  kPgnSuggestions = 1   // a move inside a comment or variation is handed back too
-};
-
-enum PgnScanResult : int {
-  kPgnEnd = -1,        // end of the stream
-  kPgnCandidate = 0,   // a word of the movetext is in input.command_buffer
-  kPgnTagLine = 1,     // a tag line was read (its value stored when known)
-  kPgnSuggestion = 2   // (kPgnSuggestions) a candidate from a comment or variation
-};
+// The scanner's modes and results are in book/book_hooks.h, where the book
+// builder reads them too.
 
 // NextPgnMove's answer to the word "exit".
 constexpr int kPgnExit = -1;

@@ -10,19 +10,23 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "book/book_hooks.h"
 #include "engine/bitboards.h"
 #include "engine/keys.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "engine/threads.h"
 #include "epd/epd.h"
+#include "epd/epd_hooks.h"
 #include "eval/eval.h"
 #include "engine/alloc.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
+#include "frontend/game_snapshot.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
+#include "frontend/pgn.h"
 #include "engine/paths.h"
 #include "engine/regular_file.h"
 #include "engine/settings.h"
@@ -37,6 +41,22 @@ StartupState startup;
 namespace {
 
 FILE* CurrentLogStream() { return log_files.log_stream; }
+
+// The book builder copies the scanner's words into buffers of its own size.
+static_assert(kPgnWordSize == kInputBufferSize);
+const char* LastPgnWord() { return input.command_buffer; }
+int PgnPlayValue() { return pgn_scan.pgn_play_value; }
+
+FILE* GameFile() { return log_files.game_file; }
+void SetGameFile(FILE* file) { log_files.game_file = file; }
+// The games the EPD commands keep aside while they borrow the root block.
+SavedGame epd_saved_games[kEpdSavedGameSlots];
+void SaveGameForEpd(SearchBlock* root, int slot) { SaveGame(root, epd_saved_games[slot]); }
+void RestoreGameForEpd(SearchBlock* root, int slot) { RestoreGame(root, epd_saved_games[slot]); }
+int TakeAndDropInputLine(int wait) {
+  char line[kInputBufferSize];
+  return TakeInputLine(wait, line);
+}
 
 // The engine's hooks are filled as the program loads, before main runs, so
 // that they are in place for whatever runs the front end's code.
@@ -188,6 +208,9 @@ void Main(int argc, char** argv) {
 
 void InstallFrontEndHooks() {
   engine_hooks = {ExitProgram, InputPending, HandleInputWhileSearching, CurrentLogStream, BookChooseMove};
+  book_hooks = {ScanPgn, NextPgnMove, LastPgnWord, PgnPlayValue};
+  epd_hooks = {GameFile,     SetGameFile,    WriteGameRecord,   ReadGameRecord,       ClearGameRecords, NextGameRecordIndex,
+               SetUpFenText, SaveGameForEpd, RestoreGameForEpd, ReadingStandardInput, TakeAndDropInputLine};
 }
 
 void ExitProgram(int status) {
