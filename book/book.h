@@ -13,10 +13,10 @@
 // (book.bin) and the selection book (null when missing or switched off).
 struct BookOptions {
   int book_width = 5;
-  int book_random = 1;          // 0: search the book moves; 1: weighted random choice
-  int book_trigger = 20;        // tournament mode searches below this play count
-  int book_accept_mask = ~3;    // marks that make a move playable
-  int book_reject_mask = 3;     // marks that keep a move from being played
+  int book_random = 1;        // 0: search the book moves; 1: weighted random choice
+  int book_trigger = 20;      // tournament mode searches below this play count
+  int book_accept_mask = ~3;  // marks that make a move playable
+  int book_reject_mask = 3;   // marks that keep a move from being played
   float bookw_freq = 1.0f;
   float bookw_eval = 0.1f;
   float bookw_learn = 1.0f;

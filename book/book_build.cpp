@@ -20,13 +20,13 @@
 #include "book/book_hooks.h"
 #include "book/book_records.h"
 #include "engine/display.h"
+#include "engine/hooks.h"
 #include "engine/makemove.h"
+#include "engine/paths.h"
 #include "engine/position.h"
 #include "engine/print.h"
-#include "engine/timecontrol.h"
-#include "engine/paths.h"
 #include "engine/settings.h"
-#include "engine/hooks.h"
+#include "engine/timecontrol.h"
 
 BookBuildLimits book_build_limits;
 

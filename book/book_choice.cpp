@@ -16,8 +16,8 @@
 #include "engine/movetext.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
-#include "eval/eval.h"
 #include "engine/settings.h"
+#include "eval/eval.h"
 
 namespace {
 
@@ -114,7 +114,8 @@ const char* ShortMark(uint32_t flags) {
 
 // The Y/N column of the book tables.
 char PlayLetter(const BookCandidate& c, uint32_t won_flag, bool full_rule) {
-  const uint32_t accept = uint32_t(book_options.book_accept_mask), reject = uint32_t(book_options.book_reject_mask);
+  const uint32_t accept = uint32_t(book_options.book_accept_mask),
+                 reject = uint32_t(book_options.book_reject_mask);
   if (c.flags & accept) return (c.flags & reject) ? 'N' : 'Y';
   if (c.flags & reject) return 'N';
   if (full_rule) return (c.selection_percent || (c.flags & kGoodMarks) || (c.flags & won_flag)) ? 'Y' : 'N';
@@ -340,7 +341,8 @@ int BookChooseMove(SearchBlock* block, int wtm, int keep_root_list) {
   }
   for (int i = 0; i < count; i++) {
     BookCandidate& c = candidates[i];
-    float value = 1.0f + 1000.0f * book_options.bookw_freq * float(c.play_count) / float(int64_t(max_count) + 1);
+    float value =
+        1.0f + 1000.0f * book_options.bookw_freq * float(c.play_count) / float(int64_t(max_count) + 1);
     if (any_playable && min_learn < max_learn)
       value += 1000.0f * book_options.bookw_learn * float(int64_t(c.learn_x100) - min_learn) /
                float(int64_t(max_learn) - min_learn);

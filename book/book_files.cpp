@@ -3,8 +3,8 @@
 
 #include "book/book.h"
 #include "book/book_records.h"
-#include "engine/print.h"
 #include "engine/paths.h"
+#include "engine/print.h"
 #include "engine/regular_file.h"
 #include "engine/settings.h"
 

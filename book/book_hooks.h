@@ -18,10 +18,10 @@ enum PgnScanMode : int {
 };
 
 enum PgnScanResult : int {
-  kPgnEnd = -1,        // end of the stream
-  kPgnCandidate = 0,   // a word of the movetext is in input.command_buffer
-  kPgnTagLine = 1,     // a tag line was read (its value stored when known)
-  kPgnSuggestion = 2   // (kPgnSuggestions) a candidate from a comment or variation
+  kPgnEnd = -1,       // end of the stream
+  kPgnCandidate = 0,  // a word of the movetext is in input.command_buffer
+  kPgnTagLine = 1,    // a tag line was read (its value stored when known)
+  kPgnSuggestion = 2  // (kPgnSuggestions) a candidate from a comment or variation
 };
 
 // The size of the buffer that holds the scanner's last word.

@@ -1,10 +1,10 @@
 // The aligned allocator and its table of allocations.
 #include "engine/alloc.h"
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
-
-#include <sys/mman.h>
 
 #include "engine/print.h"
 #include "engine/types.h"

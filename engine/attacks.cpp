@@ -21,8 +21,8 @@ int16_t rook_mobility_table[kRookEntries + 1];
 constexpr Bitboard mobility_rings[4] = {0xff818181818181ffull, 0x007e424242427e00ull, 0x00003c24243c0000ull,
                                         0x0000001818000000ull};
 constexpr int bishop_mobility_offset = 10;
-constexpr Bitboard mobility_file_pairs[4] = {0x8181818181818181ull, 0x4242424242424242ull, 0x2424242424242424ull,
-                                             0x1818181818181818ull};
+constexpr Bitboard mobility_file_pairs[4] = {0x8181818181818181ull, 0x4242424242424242ull,
+                                             0x2424242424242424ull, 0x1818181818181818ull};
 constexpr int rook_mobility_weights[4] = {1, 2, 3, 4};
 // clang-format off
 constexpr int16_t rook_mobility_values[48] = {-27, -23, -21, -19, -15, -10, -9, -8, -7, -6, -5, -4,
@@ -191,7 +191,8 @@ void BuildSliderAttackTables() {
                  bishop_mobility_index, bishop_attack_table, bishop_mobility_table, kBishopEntries,
                  BishopMobilityValue});
   BuildOnePiece({"rook", kStraightSteps, rook_masks, rook_magics, rook_shifts, rook_attack_index,
-                 rook_mobility_index, rook_attack_table, rook_mobility_table, kRookEntries, RookMobilityValue});
+                 rook_mobility_index, rook_attack_table, rook_mobility_table, kRookEntries,
+                 RookMobilityValue});
 }
 
 Bitboard AttackersOf(const BoardPosition* position, int square) {

@@ -6,8 +6,8 @@
 
 const int piece_code_by_side[2][7] = {{0, -1, -2, -3, -4, -5, -6}, {0, 1, 2, 3, 4, 5, 6}};
 const int piece_unit_values[7] = {0, 1, 3, 3, 5, 9, 99};
-int piece_values[7][2] = {{0, 0},         {-100, 100},   {-325, 325},    {-325, 325},
-                          {-500, 500},    {-1050, 1050}, {-40000, 40000}};
+int piece_values[7][2] = {{0, 0},      {-100, 100},   {-325, 325},    {-325, 325},
+                          {-500, 500}, {-1050, 1050}, {-40000, 40000}};
 
 Bitboard square_masks[65];
 Bitboard clear_masks[65];
@@ -52,10 +52,10 @@ struct Direction {
   Bitboard* ray;
 };
 
-const Direction kDirections[8] = {
-    {0, 1, 8, ray_north},       {0, -1, -8, ray_south},     {1, 0, 1, ray_east},
-    {-1, 0, -1, ray_west},      {1, 1, 9, ray_northeast},   {-1, 1, 7, ray_northwest},
-    {1, -1, -7, ray_southeast}, {-1, -1, -9, ray_southwest}};
+const Direction kDirections[8] = {{0, 1, 8, ray_north},       {0, -1, -8, ray_south},
+                                  {1, 0, 1, ray_east},        {-1, 0, -1, ray_west},
+                                  {1, 1, 9, ray_northeast},   {-1, 1, 7, ray_northwest},
+                                  {1, -1, -7, ray_southeast}, {-1, -1, -9, ray_southwest}};
 
 }  // namespace
 
@@ -76,7 +76,8 @@ void BuildBitMasks() {
     if (rank == 0 || rank == 7) continue;
     for (int df = -1; df <= 1; df += 2)
       for (int dr = -1; dr <= 1; dr++)
-        if (OnBoard(file + df, rank + dr)) connected_masks[sq] |= square_masks[SquareAt(file + df, rank + dr)];
+        if (OnBoard(file + df, rank + dr))
+          connected_masks[sq] |= square_masks[SquareAt(file + df, rank + dr)];
   }
   for (int byte = 0; byte < 256; byte++) {
     lowest_bit_in_byte[byte] = 8;

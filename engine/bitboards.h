@@ -28,7 +28,7 @@ extern const int piece_unit_values[7];
 extern int piece_values[7][2];  // [kind][side]; pawn..queen follow the personality
 
 // Per-side square constants, (black, white).
-constexpr int kPawnPushBack[2] = {+8, -8};      // from `to` back to `from`
+constexpr int kPawnPushBack[2] = {+8, -8};  // from `to` back to `from`
 constexpr int kDoublePushBack[2] = {+16, -16};
 constexpr int kEnPassantOffset[2] = {+8, -8};
 constexpr int kQueenRookFrom[2] = {A8, A1};

@@ -2,9 +2,9 @@
 #include "engine/display.h"
 
 #include "engine/bitboards.h"
+#include "engine/hooks.h"
 #include "engine/keys.h"
 #include "engine/print.h"
-#include "engine/hooks.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ void PrintBoard(FILE* file, const BoardPosition* position) {
   fprintf(file, "\n       +---+---+---+---+---+---+---+---+\n");
   for (int rank = 7; rank >= 0; rank--) {
     fprintf(file, "   %2d  ", rank + 1);
-    for (int f = 0; f < 8; f++) fprintf(file, "|%s", CellText(position->board[SquareAt(f, rank)], SquareAt(f, rank)));
+    for (int f = 0; f < 8; f++)
+      fprintf(file, "|%s", CellText(position->board[SquareAt(f, rank)], SquareAt(f, rank)));
     fprintf(file, "|\n");
     fprintf(file, "       +---+---+---+---+---+---+---+---+\n");
   }
@@ -88,7 +89,8 @@ void AuditPosition(SearchBlock* block, int ply, PackedMove move, const char* cal
   // Step 3: material (the kings cancel).
   int material = 0;
   for (int side = 0; side < 2; side++)
-    for (int kind = kPawn; kind <= kQueen; kind++) material += CountSetBits(b[side][kind]) * piece_values[kind][side];
+    for (int kind = kPawn; kind <= kQueen; kind++)
+      material += CountSetBits(b[side][kind]) * piece_values[kind][side];
   if (material != p.material) {
     LevelPrint(kPrintGeneral, "ERROR  material evaluation is wrong, good=%d, bad=%d\n", material, p.material);
     failed = true;
@@ -96,7 +98,8 @@ void AuditPosition(SearchBlock* block, int ply, PackedMove move, const char* cal
   // Step 4: piece units and pawn counts.
   for (int side = 0; side < 2; side++) {
     int units = 0;
-    for (int kind = kKnight; kind <= kQueen; kind++) units += CountSetBits(b[side][kind]) * piece_unit_values[kind];
+    for (int kind = kKnight; kind <= kQueen; kind++)
+      units += CountSetBits(b[side][kind]) * piece_unit_values[kind];
     if (units != p.counts[side][0]) {
       LevelPrint(kPrintGeneral, "ERROR  %s pieces is wrong, good=%d, bad=%d\n", kSideNames[side], units,
                  p.counts[side][0]);
@@ -112,7 +115,8 @@ void AuditPosition(SearchBlock* block, int ply, PackedMove move, const char* cal
   // Step 5: the number of men.
   int total = CountSetBits(b[0][0] | b[1][0]);
   if (total != p.TotalAllPieces) {
-    LevelPrint(kPrintGeneral, "ERROR!  TotalAllPieces is wrong, correct=%d  bad=%d\n", total, p.TotalAllPieces);
+    LevelPrint(kPrintGeneral, "ERROR!  TotalAllPieces is wrong, correct=%d  bad=%d\n", total,
+               p.TotalAllPieces);
     failed = true;
   }
   // Step 6: every man of every set stands on the board.

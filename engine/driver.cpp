@@ -9,6 +9,7 @@
 
 #include "engine/bitboards.h"
 #include "engine/hash_tables.h"
+#include "engine/hooks.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movetext.h"
@@ -17,11 +18,10 @@
 #include "engine/qsearch.h"
 #include "engine/search.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "engine/tt.h"
-#include "engine/settings.h"
-#include "engine/hooks.h"
 #include "tablebase/probe.h"
 
 namespace {
@@ -109,8 +109,9 @@ void PrintFailLine(SearchBlock* root, bool fail_high, int wtm, int count, int va
     used += snprintf(text + used, kPvTextSize - used, " %d.", game.move_number);
   if (!wtm) used += snprintf(text + used, kPvTextSize - used, " ...");
   snprintf(text + used, kPvTextSize - used, " %s!", san);
-  ServerAnnounce(6, wtm, search.deepening_depth, time, value, root->node_count.load(std::memory_order_relaxed),
-                 int(root->counters[kCounterTbHits]), search.pv_text);
+  ServerAnnounce(6, wtm, search.deepening_depth, time, value,
+                 root->node_count.load(std::memory_order_relaxed), int(root->counters[kCounterTbHits]),
+                 search.pv_text);
 }
 
 // Plants the previous principal variation in the transposition table, so
@@ -210,7 +211,8 @@ void PrintStatistics(const SearchBlock* root) {
   LevelPrint(kPrintStats, "  n=%llu", (unsigned long long)root->node_count.load(std::memory_order_relaxed));
   LevelPrint(kPrintStats, "  fh=%u%%", unsigned(100 * c[kCounterFailHighFirst] / c[kCounterFailHigh]));
   LevelPrint(kPrintStats, "  nps=%s\n", FormatNodeCount(uint64_t(search.nodes_per_second)));
-  LevelPrint(kPrintExtStats, "              extensions=%s ", FormatNodeCount(uint64_t(c[kCounterExtensions])));
+  LevelPrint(kPrintExtStats, "              extensions=%s ",
+             FormatNodeCount(uint64_t(c[kCounterExtensions])));
   LevelPrint(kPrintExtStats, "qchecks=%s ", FormatNodeCount(uint64_t(c[kCounterQChecks])));
   LevelPrint(kPrintExtStats, "reduced=%s ", FormatNodeCount(uint64_t(c[kCounterReduced])));
   LevelPrint(kPrintExtStats, "pruned=%s\n", FormatNodeCount(uint64_t(c[kCounterPruned])));
@@ -218,8 +220,8 @@ void PrintStatistics(const SearchBlock* root) {
              FormatNodeCount(uint64_t(c[kCounterEvals])), root->ply_status[0].halfmove_clock);
   LevelPrint(kPrintExtStats, "  EGTBprobes=%s", FormatNodeCount(uint64_t(c[kCounterTbProbes])));
   LevelPrint(kPrintExtStats, "  hits=%s\n", FormatNodeCount(uint64_t(c[kCounterTbHits])));
-  LevelPrint(kPrintExtStats, "              SMP->  splits=%d  aborts=%d  data=%d/%d  ", search.split_count.load(),
-             search.abort_count.load(), search.split_blocks_peak, 65536);
+  LevelPrint(kPrintExtStats, "              SMP->  splits=%d  aborts=%d  data=%d/%d  ",
+             search.split_count.load(), search.abort_count.load(), search.split_blocks_peak, 65536);
   LevelPrint(kPrintExtStats, "elap=%s\n",
              FormatCentisecondsShort(unsigned(std::max(now - search.statistics_begin_time, 0))));
 }
@@ -229,7 +231,8 @@ void PrintStatistics(const SearchBlock* root) {
 // while no search runs when "smpnice" is on.
 void StopIdleHelpers() {
   thread_pool.helpers_nap.store(settings.smpnice_enabled ? 1 : 0, std::memory_order_relaxed);
-  if (settings.smpnice_enabled != 1 || settings.ponder != 0 || thread_pool.running_helper_threads.load() == 0) return;
+  if (settings.smpnice_enabled != 1 || settings.ponder != 0 || thread_pool.running_helper_threads.load() == 0)
+    return;
   LevelPrint(kPrintGeneral, "terminating SMP processes.\n");
   EndHelperThreads(-1);
 }
@@ -242,7 +245,8 @@ int ScanKeepIterating(SearchBlock* root, int wtm) {
     const PackedMove move = search.root_candidates[i].move;
     PlayMoveAtPly(root, 1, move, wtm);
     int score = 0;
-    const bool reachable = root->position.TotalAllPieces <= settings.tablebase_men && NoCastlingFields(root, 2);
+    const bool reachable =
+        root->position.TotalAllPieces <= settings.tablebase_men && NoCastlingFields(root, 2);
     const bool decided = reachable && QueryTablebase(root, 2, opponent, &score) &&
                          score != search.draw_score_by_side[opponent];
     TakeBackMove(root, 1, move, wtm);
@@ -293,7 +297,8 @@ void BuildRootList(int wtm) {
     int score = 0;
     if (QueryTablebase(root, 1, wtm, &score)) {
       const int material = root->position.material;
-      if (settings.swindle_on && score == search.draw_score_by_side[wtm] && (wtm ? material > 0 : material < 0))
+      if (settings.swindle_on && score == search.draw_score_by_side[wtm] &&
+          (wtm ? material > 0 : material < 0))
         search.root_tb_draw = 1;
       if (score > kMateThreshold) root_tb_value = -1 - score;
     }
@@ -318,7 +323,8 @@ void BuildRootList(int wtm) {
     }
     legal++;
     root->current_move[1] = move;
-    const bool reachable = root->position.TotalAllPieces <= settings.tablebase_men && NoCastlingFields(root, 2);
+    const bool reachable =
+        root->position.TotalAllPieces <= settings.tablebase_men && NoCastlingFields(root, 2);
     int tb_score = 0;
     if (reachable && (search.root_tb_draw || root_tb_value) && QueryTablebase(root, 2, opponent, &tb_score)) {
       const int draw = search.draw_score_by_side[opponent];
@@ -410,7 +416,8 @@ int PickRootMove(SearchBlock* source, SearchBlock* target, int wtm) {
       search.best_move_time = WallClockCentiseconds();
       const int elapsed = search.best_move_time - search.search_begin_time;
       int width = PrintProgressHead(target, elapsed);
-      snprintf(target->root_move_san, sizeof(target->root_move_san), "%-8s", MoveToSan(source, list[i].move, 1, wtm));
+      snprintf(target->root_move_san, sizeof(target->root_move_san), "%-8s",
+               MoveToSan(source, list[i].move, 1, wtm));
       search.nodes_per_second = ClampToInt(NodesOfAllBlocks() * 100 / uint64_t(std::max(elapsed, 1)));
       width += printf("%s", target->root_move_san);
       width += printf("(%snps)             \r", FormatNodeCount(uint64_t(search.nodes_per_second)));
@@ -425,7 +432,8 @@ int PickRootMove(SearchBlock* source, SearchBlock* target, int wtm) {
 
 void RootMoveImproved(SearchBlock* block, int value, int beta) {
   SearchBlock* root = RootBlock();
-  if (search.noise_passed || block->node_count.load(std::memory_order_relaxed) > uint64_t(settings.noise_level))
+  if (search.noise_passed ||
+      block->node_count.load(std::memory_order_relaxed) > uint64_t(settings.noise_level))
     search.noise_passed = 1;
   const PackedMove move = block->current_move[1];
   if (!search.stop_search_now) {
@@ -451,8 +459,8 @@ void RootMoveImproved(SearchBlock* block, int value, int beta) {
   }
   if (value < beta) {
     TakeBackMove(block, 1, move, game.program_side);
-    PrintVariation(block, kVariationNewBest, game.program_side, search.best_move_time - search.search_begin_time,
-                   value, line);
+    PrintVariation(block, kVariationNewBest, game.program_side,
+                   search.best_move_time - search.search_begin_time, value, line);
     PlayMoveAtPly(block, 1, move, game.program_side);
   }
   block->pv[0] = line;
@@ -473,7 +481,8 @@ int SearchDriver(const SearchRequest& request) {
   if (request.copy_root_status) root->ply_status[1] = root->ply_status[0];
   if (request.previous_line == PreviousLine::kForgotten) search.best_line.pathl = 0;
   if (request.previous_line != PreviousLine::kKept) search.best_line.found_depth = 0;
-  if (request.own_search != OwnSearch::kAsItIs) modes.own_search_active = request.own_search == OwnSearch::kOwn;
+  if (request.own_search != OwnSearch::kAsItIs)
+    modes.own_search_active = request.own_search == OwnSearch::kOwn;
   if (request.limits) {
     clocks.depth_limit = request.limits->depth;
     clocks.node_limit = request.limits->nodes;
@@ -521,7 +530,8 @@ int SearchDriver(const SearchRequest& request) {
     if (!search.stop_search_now && !keep_root_list) BuildRootList(wtm);
     const bool stopped_before_iterations = search.stop_search_now != 0;
     search.tb_probe_limit = settings.tablebase_men;
-    if (search.root_tb_draw && !search.finding_ponder_move && settings.swindle_on != 0) search.tb_probe_limit = 0;
+    if (search.root_tb_draw && !search.finding_ponder_move && settings.swindle_on != 0)
+      search.tb_probe_limit = 0;
     if (settings.tablebase_men && !search.tb_probe_limit)
       LevelPrint(kPrintGeneral, "Drawn at root, trying for swindle.\n");
     search.progress_display_time = kProgressInterval;
@@ -595,11 +605,13 @@ int SearchDriver(const SearchRequest& request) {
           }
           root->checked_at_ply[1] = uint8_t(InCheck(root, wtm));
           value = SearchNode(root, search.root_alpha, search.root_beta, wtm, search.deepening_depth, 1, 0);
-          search.noise_passed = root->node_count.load(std::memory_order_relaxed) > uint64_t(settings.noise_level);
+          search.noise_passed =
+              root->node_count.load(std::memory_order_relaxed) > uint64_t(settings.noise_level);
           if (search.stop_search_now || search.time_abort) break;
           RootMoveEntry& first = search.root_candidates[0];
           const bool fail_high = value >= search.root_beta;
-          const bool fail_low = !fail_high && value <= search.root_alpha && !(first.flags & kRootFailHighFlags);
+          const bool fail_low =
+              !fail_high && value <= search.root_alpha && !(first.flags & kRootFailHighFlags);
           if (!fail_high && !fail_low) break;
           const int count = AddFailBit(first.flags, fail_high ? 0x8 : 0x1);
           search.root_alpha = WidenWindowLower(first.flags, search.root_alpha);
@@ -618,7 +630,9 @@ int SearchDriver(const SearchRequest& request) {
         ReorderRootList(root, wtm);
         const int elapsed = WallClockCentiseconds() - search.search_begin_time;
         search.nodes_per_second =
-            elapsed < 11 ? 1000000 : ClampToInt(root->node_count.load(std::memory_order_relaxed) * 100 / unsigned(elapsed));
+            elapsed < 11
+                ? 1000000
+                : ClampToInt(root->node_count.load(std::memory_order_relaxed) * 100 / unsigned(elapsed));
         const bool stopped = search.stop_search_now || search.time_abort;
         if (!stopped) completed_iterations++;
         if (!stopped && value != kMatedAtRoot) {
@@ -637,7 +651,9 @@ int SearchDriver(const SearchRequest& request) {
         search.root_value = search.root_alpha;
         // Stop rules.
         const int depth = search.deepening_depth;
-        if (depth > 3 && value > kMateThreshold && value >= kMateValue - 1 - depth && value > search.last_mate_score) break;
+        if (depth > 3 && value > kMateThreshold && value >= kMateValue - 1 - depth &&
+            value > search.last_mate_score)
+          break;
         if (clocks.depth_limit && depth >= clocks.depth_limit) break;
         if (stopped) break;
         const int t = WallClockCentiseconds() - search.search_begin_time;
@@ -647,7 +663,8 @@ int SearchDriver(const SearchRequest& request) {
         if (depth > 3 && root->position.TotalAllPieces <= settings.tablebase_men && search.tb_probe_limit &&
             !search.tb_root_keep_iterating && QueryTablebase(root, 1, wtm, &tb_score))
           break;
-        if (clocks.node_limit && root->node_count.load(std::memory_order_relaxed) >= uint64_t(clocks.node_limit))
+        if (clocks.node_limit &&
+            root->node_count.load(std::memory_order_relaxed) >= uint64_t(clocks.node_limit))
           break;
         search.deepening_depth++;
       }
@@ -664,7 +681,8 @@ int SearchDriver(const SearchRequest& request) {
         PrintVariation(root, kVariationEndOfIteration, wtm, pending_time, pending_value, pending_pv);
       }
       if (root->counters[kCounterEvals] == 0) root->counters[kCounterEvals] = 1;
-      if (!(search.stop_search_now && !search.time_abort) && !search.finding_ponder_move) PrintStatistics(root);
+      if (!(search.stop_search_now && !search.time_abort) && !search.finding_ponder_move)
+        PrintStatistics(root);
       result = search.iteration_score;
     }
   }

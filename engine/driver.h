@@ -50,9 +50,10 @@ enum class OwnSearch : int {
 
 // One search asked of SearchDriver.
 struct SearchRequest {
-  int wtm = 0;                   // the side to search for
-  int kind = kSearchNormal;      // a SearchType
-  bool keep_root_list = false;   // search.root_candidates is already filled (book-restricted or annotation searches)
+  int wtm = 0;               // the side to search for
+  int kind = kSearchNormal;  // a SearchType
+  bool keep_root_list =
+      false;  // search.root_candidates is already filled (book-restricted or annotation searches)
   bool copy_root_status = true;  // ply_status[1] of the root block starts from ply_status[0]
   PreviousLine previous_line = PreviousLine::kKept;
   OwnSearch own_search = OwnSearch::kAsItIs;

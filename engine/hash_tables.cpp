@@ -1,11 +1,11 @@
 // Allocation, resizing and wiping of the hash tables.
 #include "engine/hash_tables.h"
 
+#include "engine/alloc.h"
 #include "engine/print.h"
 #include "engine/tt.h"
 #include "eval/eval.h"
 #include "eval/pawn_entry.h"
-#include "engine/alloc.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ struct TableState {
   TableSize transposition_bucket_mask = 131071;  // entries / 4 - 1
   PvPathEntry* pv_path_base = nullptr;
   TableSize pv_path_entries = 32768;
-  TableSize pv_path_group_mask = 2047;           // entries / 16 - 1
+  TableSize pv_path_group_mask = 2047;  // entries / 16 - 1
   PawnStructureEntry* pawn_table_base = nullptr;
   TableSize pawn_table_entries = 16384;
   // Age of the current search, 0..511: advanced by the driver at the start

@@ -5,9 +5,9 @@
 
 #include "engine/types.h"
 
-extern uint64_t hash_keys[2][7][64];   // [side][kind][square]
-extern uint64_t en_passant_keys[64];   // non-zero on ranks 3 and 6 only
-extern uint64_t castle_keys[2][2];     // [wing 0 short, 1 long][side]
+extern uint64_t hash_keys[2][7][64];  // [side][kind][square]
+extern uint64_t en_passant_keys[64];  // non-zero on ranks 3 and 6 only
+extern uint64_t castle_keys[2][2];    // [wing 0 short, 1 long][side]
 
 // The next draws of the shared run-time sequence (safe to call from any
 // thread; concurrent draws are serialised).

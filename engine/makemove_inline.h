@@ -220,7 +220,6 @@ template <int side>
   }
 }
 
-
 inline void PlayMoveAtPly(SearchBlock* block, int ply, PackedMove move, int side) {
   if (side)
     PlayMoveAtPlyAs<kWhite>(block, ply, move);

@@ -31,8 +31,12 @@ struct PawnGeometry {
   static constexpr int a_side_back = side == kWhite ? -7 : 9;
   static constexpr int h_side_back = side == kWhite ? -9 : 7;
   static Bitboard Forward(Bitboard set) { return side == kWhite ? set << 8 : set >> 8; }
-  static Bitboard TowardA(Bitboard set) { return side == kWhite ? (set & ~kFileA) << 7 : (set & ~kFileA) >> 9; }
-  static Bitboard TowardH(Bitboard set) { return side == kWhite ? (set & ~kFileH) << 9 : (set & ~kFileH) >> 7; }
+  static Bitboard TowardA(Bitboard set) {
+    return side == kWhite ? (set & ~kFileA) << 7 : (set & ~kFileA) >> 9;
+  }
+  static Bitboard TowardH(Bitboard set) {
+    return side == kWhite ? (set & ~kFileH) << 9 : (set & ~kFileH) >> 7;
+  }
 };
 
 // Kind of the man on `square`, for a side's captures (0 when empty).
@@ -44,7 +48,8 @@ inline PackedMove CapturedField(const BoardPosition& p, int square) {
 
 // Emits the moves of one man to each square of `targets`.
 template <int side>
-inline PackedMove* EmitTargets(const BoardPosition& p, int from, int piece, Bitboard targets, PackedMove* list) {
+inline PackedMove* EmitTargets(const BoardPosition& p, int from, int piece, Bitboard targets,
+                               PackedMove* list) {
   const PackedMove base = PackMove(from, 0, piece);
   while (targets) {
     int to = NextSquare<side>(targets);
@@ -195,7 +200,8 @@ PackedMove* QuietMoves(const SearchBlock* block, int ply, PackedMove* list) {
 
 // Drops the discovered-check candidates of every ray from `king` that holds
 // no own slider behind them.
-inline Bitboard PruneCandidates(Bitboard candidates, Bitboard sliders, const Bitboard* const (&rays)[4], int king) {
+inline Bitboard PruneCandidates(Bitboard candidates, Bitboard sliders, const Bitboard* const (&rays)[4],
+                                int king) {
   for (const Bitboard* ray : rays)
     if ((candidates & ray[king]) && !(sliders & ray[king])) candidates &= ~ray[king];
   return candidates;
@@ -236,7 +242,8 @@ PackedMove* QuietChecks(const SearchBlock* block, PackedMove* list) {
   }
   for (Bitboard set = own[kQueen]; set;) {
     int from = NextSquare<side>(set);
-    list = EmitQuietTargets<side>(from, kQueen, QueenAttacks(from, occupied) & (bishop_k | rook_k) & empty, list);
+    list = EmitQuietTargets<side>(from, kQueen, QueenAttacks(from, occupied) & (bishop_k | rook_k) & empty,
+                                  list);
   }
   for (Bitboard set = G::Forward(own[kPawn]) & empty & pawn_attacks[side ^ 1][k]; set;) {
     int to = NextSquare<side>(set);
@@ -244,7 +251,8 @@ PackedMove* QuietChecks(const SearchBlock* block, PackedMove* list) {
   }
 
   // Discovered checks along diagonals.
-  static const Bitboard* const kDiagonalRays[4] = {ray_northwest, ray_northeast, ray_southeast, ray_southwest};
+  static const Bitboard* const kDiagonalRays[4] = {ray_northwest, ray_northeast, ray_southeast,
+                                                   ray_southwest};
   Bitboard candidates = bishop_k & (own[kRook] | own[kKnight] | own[kPawn]);
   if (candidates) {
     Bitboard sliders = BishopAttacks(k, occupied & ~candidates) & (own[kBishop] | own[kQueen]);

@@ -45,7 +45,8 @@ bool CopyMoveText(const char* text, char (&copy)[kMaxMoveText + 1], int* length)
     copy[n] = text[n];
     n++;
   }
-  while (n > 0 && (copy[n - 1] == ' ' || copy[n - 1] == '\t' || copy[n - 1] == '\r' || copy[n - 1] == '\n')) n--;
+  while (n > 0 && (copy[n - 1] == ' ' || copy[n - 1] == '\t' || copy[n - 1] == '\r' || copy[n - 1] == '\n'))
+    n--;
   copy[n] = 0;
   *length = n;
   return true;
@@ -238,7 +239,8 @@ PackedMove ParseMoveText(SearchBlock* block, const char* text, int ply, int side
     if (survivors++ == 0) found = *m;
   }
   if (survivors == 1) return found;
-  if (!silent) LevelPrint(kPrintAlways, survivors ? "Illegal move (ambiguous): %s\n" : "Illegal move: %s\n", shown);
+  if (!silent)
+    LevelPrint(kPrintAlways, survivors ? "Illegal move (ambiguous): %s\n" : "Illegal move: %s\n", shown);
   return 0;
 }
 
@@ -257,8 +259,8 @@ const char* MoveToSan(SearchBlock* block, PackedMove move, int ply, int side) {
   } else {
     char letter[2] = {piece == kPawn ? char(0) : kOutputLetters[piece], 0};
     const char* x = captured ? "x" : "";
-    snprintf(long_form, sizeof long_form, "%s%c%c%s%s%s", letter, 'a' + FileOf(from), '1' + RankOf(from), x, to_text,
-             promote_text);
+    snprintf(long_form, sizeof long_form, "%s%c%c%s%s%s", letter, 'a' + FileOf(from), '1' + RankOf(from), x,
+             to_text, promote_text);
     if (settings.long_algebraic_output) return strcpy(san, long_form);
 
     char forms[3][32];

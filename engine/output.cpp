@@ -12,12 +12,12 @@
 #include "engine/movetext.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
-#include "engine/threads.h"
 #include "engine/settings.h"
+#include "engine/threads.h"
 
 namespace {
 
-constexpr int kLineWidth = 35;         // a variation piece is cut at the first blank from here
+constexpr int kLineWidth = 35;  // a variation piece is cut at the first blank from here
 constexpr const char* kContinuationIndent = "                                    ";  // 36 blanks
 
 // Appends printf text to `text`, never beyond `size`.
@@ -67,7 +67,8 @@ int InterfaceScore(int value) {
 }  // namespace
 
 void PrintVariation(SearchBlock* block, int kind, int wtm, int time, int value, const PvRecord& pv) {
-  if (search.noise_passed || block->node_count.load(std::memory_order_relaxed) > uint64_t(settings.noise_level))
+  if (search.noise_passed ||
+      block->node_count.load(std::memory_order_relaxed) > uint64_t(settings.noise_level))
     search.noise_passed = 1;
   const int s = CountUnsearchedSplitMarks();
   const bool numbers = settings.display_mask & kPrintMoveNumbers;
@@ -102,8 +103,9 @@ void PrintVariation(SearchBlock* block, int kind, int wtm, int time, int value, 
     const int level = kind == kVariationEndOfIteration ? kPrintVariation : kPrintChanges;
     SpinLockAcquire(thread_pool.console_lock);
     LevelPrint(level, "               ");
-    LevelPrint(level, kind == kVariationEndOfIteration ? "%2i-> %s%s   " : "%2i   %s%s   ", search.deepening_depth,
-               FormatCentiseconds(unsigned(time > 0 ? time : 0)), FormatScorePadded(value, wtm));
+    LevelPrint(level, kind == kVariationEndOfIteration ? "%2i-> %s%s   " : "%2i   %s%s   ",
+               search.deepening_depth, FormatCentiseconds(unsigned(time > 0 ? time : 0)),
+               FormatScorePadded(value, wtm));
     PrintWrapped(level, text[0] ? text + 1 : text);
     ServerAnnounce(kind, wtm, search.deepening_depth, search.best_move_time - search.search_begin_time, value,
                    block->node_count.load(std::memory_order_relaxed), int(block->counters[kCounterTbHits]),
@@ -152,17 +154,18 @@ void ServerAnnounce(int kind, int wtm, int depth, int time, int value, uint64_t 
       break;
     case 5:
       if (k >= 5 && nodes > 5000) {
-        printf("%s d%d-> %s/s %s %s %s ", prefix, depth, FormatNodeCount(speed), FormatCentisecondsShort(shown_time),
-               FormatScoreShort(value, wtm), text);
+        printf("%s d%d-> %s/s %s %s %s ", prefix, depth, FormatNodeCount(speed),
+               FormatCentisecondsShort(shown_time), FormatScoreShort(value, wtm), text);
         if (tb_hits) printf("egtb=%d", tb_hits);
         printf("\n");
       }
       break;
     case 6:
       if (k >= 6 && nodes > 5000)
-        printf(wtm ? "%s d%d+ %s/s %s >(%s) %s <re-searching>\n" : "%s d%d+ %s/s %s <(%s) %s <re-searching>\n",
-               prefix, depth, FormatNodeCount(speed), FormatCentisecondsShort(shown_time),
-               FormatScoreShort(value, wtm), text);
+        printf(
+            wtm ? "%s d%d+ %s/s %s >(%s) %s <re-searching>\n" : "%s d%d+ %s/s %s <(%s) %s <re-searching>\n",
+            prefix, depth, FormatNodeCount(speed), FormatCentisecondsShort(shown_time),
+            FormatScoreShort(value, wtm), text);
       break;
     default:
       break;
@@ -173,7 +176,8 @@ void ServerAnnounce(int kind, int wtm, int depth, int time, int value, uint64_t 
     // An interface reads the score from the side to move at the root; the
     // console shows it from white's side.
     const int shown_value = settings.xboard_mode || wtm ? value : -value;
-    printf("\t%2d  %5d %7d %6llu %s\n", depth, InterfaceScore(shown_value), time, (unsigned long long)nodes, shown);
+    printf("\t%2d  %5d %7d %6llu %s\n", depth, InterfaceScore(shown_value), time, (unsigned long long)nodes,
+           shown);
   }
   fflush(stdout);
 }

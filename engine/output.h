@@ -19,5 +19,5 @@ void PrintVariation(SearchBlock* block, int kind, int wtm, int time, int value, 
 
 // Chess-server chat lines ("kibitz", "whisper", "tell") and xboard post
 // lines for a search result.
-void ServerAnnounce(int kind, int wtm, int depth, int time, int value, uint64_t nodes,
-                    int tb_hits, const char* text);
+void ServerAnnounce(int kind, int wtm, int depth, int time, int value, uint64_t nodes, int tb_hits,
+                    const char* text);

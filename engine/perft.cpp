@@ -32,8 +32,9 @@ uint64_t PerftNode(SearchBlock* block, int ply, int depth) {
     const int ep = block->ply_status[ply].ep_square;
     for (const PackedMove* m = moves; m < end; m++) {
       const PackedMove move = *m;
-      const bool risky = (exposed & square_masks[MoveFrom(move)]) ||
-                         (ep && MoveTo(move) == ep && MovePiece(move) == kPawn && MoveCaptured(move) == kPawn);
+      const bool risky =
+          (exposed & square_masks[MoveFrom(move)]) ||
+          (ep && MoveTo(move) == ep && MovePiece(move) == kPawn && MoveCaptured(move) == kPawn);
       PlayMoveAtPlyAs<side>(block, ply, move);
       leaves += !risky || !SquareUnderFire(&p, p.king_square[side], side ^ 1);
       TakeBackMoveAs<side>(block, ply, move);

@@ -5,14 +5,14 @@
 
 #include "engine/bitboards.h"
 #include "engine/display.h"
+#include "engine/hooks.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
-#include "engine/threads.h"
-#include "engine/hooks.h"
 #include "engine/settings.h"
+#include "engine/threads.h"
 
 namespace {
 
@@ -101,7 +101,8 @@ void DropUnbackedCastlingRights(const int8_t board[64], int8_t rights[2]) {
     for (int bit = 1; bit <= 2; bit++) {
       int8_t alone[2] = {0, 0};
       alone[side] = int8_t(bit);
-      if ((rights[side] & bit) && !CastlingRightsFit(board, alone)) rights[side] = int8_t(rights[side] & ~bit);
+      if ((rights[side] & bit) && !CastlingRightsFit(board, alone))
+        rights[side] = int8_t(rights[side] & ~bit);
     }
   }
 }
@@ -128,7 +129,9 @@ void DropUnplayableEnPassant(SearchBlock* block) {
 }  // namespace
 
 PositionSnapshot TakePositionSnapshot(const SearchBlock* block) {
-  return {block->position, block->ply_status[0], {block->repetition_count[0], block->repetition_count[1]},
+  return {block->position,
+          block->ply_status[0],
+          {block->repetition_count[0], block->repetition_count[1]},
           game.wtm};
 }
 
@@ -208,8 +211,9 @@ int ParseFen(SearchBlock* block, int field_count, const char* const fields[], in
   }
   if (!CastlingRightsFit(board, rights)) {
     DropUnbackedCastlingRights(board, rights);
-    printf("%swarning: castling status does not match board position, the rights that do not fit are dropped\n",
-           WarningPrefix());
+    printf(
+        "%swarning: castling status does not match board position, the rights that do not fit are dropped\n",
+        WarningPrefix());
   }
   block->ply_status[0] = PlyStatus{uint8_t(ep), {rights[0], rights[1]}, 0};
   // The square is kept only when a pawn of the side to move can capture
@@ -218,7 +222,8 @@ int ParseFen(SearchBlock* block, int field_count, const char* const fields[], in
     bool capturer = false;
     for (int df = -1; df <= 1; df += 2) {
       int file = FileOf(stored) + df;
-      if (file >= 0 && file < 8 && board[stored + (wtm ? -8 : 8) + df] == (wtm ? kPawn : -kPawn)) capturer = true;
+      if (file >= 0 && file < 8 && board[stored + (wtm ? -8 : 8) + df] == (wtm ? kPawn : -kPawn))
+        capturer = true;
     }
     if (!capturer) block->ply_status[0].ep_square = 0;
   }
@@ -326,7 +331,8 @@ int CheckPositionLegality(SearchBlock* block) {
   for (int side = 1; side >= 0; side--) {
     const char* name = side ? "white" : "black";
     const Bitboard(&b)[7] = p.bitboards[side];
-    int pawns = CountSetBits(b[kPawn]), knights = CountSetBits(b[kKnight]), bishops = CountSetBits(b[kBishop]);
+    int pawns = CountSetBits(b[kPawn]), knights = CountSetBits(b[kKnight]),
+        bishops = CountSetBits(b[kBishop]);
     int rooks = CountSetBits(b[kRook]), queens = CountSetBits(b[kQueen]), kings = CountSetBits(b[kKing]);
     auto fault = [&](const char* format) {
       LevelPrint(kPrintAlways, format, name);
@@ -340,7 +346,8 @@ int CheckPositionLegality(SearchBlock* block) {
     if (kings == 0) fault("illegal position, no %s king\n");
     if (kings > 1) fault("illegal position, too many %s kings\n");
     if (pawns + knights + bishops + rooks + queens > 15) fault("illegal position, too many %s pieces\n");
-    if (b[kPawn] & (rank_masks[0] | rank_masks[7])) fault("illegal position, %s pawns on first/eighth rank(s)\n");
+    if (b[kPawn] & (rank_masks[0] | rank_masks[7]))
+      fault("illegal position, %s pawns on first/eighth rank(s)\n");
   }
   if (illegal) return 1;
   int mover = game.wtm;

@@ -45,7 +45,8 @@ struct ScoreTexts {
   const char* mate_in;
 };
 
-constexpr ScoreTexts kPaddedTexts = {"%7.2f", " +infnty", " -infnty", "   Mate", "  -Mate", " -Mat%.2d", "  Mat%.2d"};
+constexpr ScoreTexts kPaddedTexts = {"%7.2f",   " +infnty",  " -infnty", "   Mate",
+                                     "  -Mate", " -Mat%.2d", "  Mat%.2d"};
 constexpr ScoreTexts kShortTexts = {"%+.2f", "+infnty", "-infnty", "Mate", "-Mate", "-Mat%.2d", "Mat%.2d"};
 
 void FormatScore(char* out, size_t size, int score, int wtm, const ScoreTexts& t) {

@@ -6,9 +6,9 @@
 #include "engine/driver.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
-#include "engine/settings.h"
 
 namespace {
 constexpr int kProgressInterval = 1500;
@@ -39,10 +39,10 @@ void PrintProgressLineIfDue(SearchBlock* block) {
     return;
   }
   int width = PrintProgressHead(block, elapsed);
-  width += printf("%s(%snps)             \r", block->root_move_san, FormatNodeCount(uint64_t(search.nodes_per_second)));
+  width += printf("%s(%snps)             \r", block->root_move_san,
+                  FormatNodeCount(uint64_t(search.nodes_per_second)));
   NoteProgressLineShown(width - 1);
   search.progress_display_time = (elapsed / kProgressInterval + 1) * kProgressInterval;
   fflush(stdout);
   SpinLockRelease(thread_pool.console_lock);
 }
-

@@ -13,14 +13,14 @@
 #include "engine/movepick.h"
 #include "engine/qsearch.h"
 #include "engine/search_lines.h"
-#include "engine/search_steps.h"
 #include "engine/search_state.h"
+#include "engine/search_steps.h"
 #include "engine/see.h"
+#include "engine/settings.h"
 #include "engine/split.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "engine/tt.h"
-#include "engine/settings.h"
 #include "tablebase/probe.h"
 
 namespace {
@@ -145,8 +145,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     int value = SearchNode(block, alpha, beta, wtm, depth - 2, ply, 1);
     if (SearchStopped(block)) return 0;
     if (value > alpha) {
-      if (value < beta && block->pv[ply - 1].pathl > ply)
-        block->tt_move[ply] = block->pv[ply - 1].moves[ply];
+      if (value < beta && block->pv[ply - 1].pathl > ply) block->tt_move[ply] = block->pv[ply - 1].moves[ply];
       if (value >= beta) block->tt_move[ply] = block->current_move[ply];
     }
     block->list_end[ply] = block->list_end[ply - 1];
@@ -239,7 +238,8 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
 
     // Step 12: offer the remaining moves to idle threads.
     if (thread_pool.idle_threads.load(std::memory_order_relaxed) > 0 &&
-        block->node_count.load(std::memory_order_relaxed) - start_nodes > uint64_t(thread_pool.split_rules.min_nodes) &&
+        block->node_count.load(std::memory_order_relaxed) - start_nodes >
+            uint64_t(thread_pool.split_rules.min_nodes) &&
         (ply > 1 || (thread_pool.split_rules.at_root == 1 && RootListEndTest(block)))) {
       block->split_alpha = alpha;
       block->split_value = alpha;

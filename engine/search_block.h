@@ -102,6 +102,5 @@ struct SearchBlock {
 
 // Counts one node in the block's own counter (only the owner writes it).
 inline void CountNode(SearchBlock* block) {
-  block->node_count.store(block->node_count.load(std::memory_order_relaxed) + 1,
-                          std::memory_order_relaxed);
+  block->node_count.store(block->node_count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }

@@ -3,11 +3,11 @@
 // thread then also looks at pending input. Helper threads never read it.
 #include <algorithm>
 
+#include "engine/hooks.h"
 #include "engine/search.h"
 #include "engine/search_lines.h"
 #include "engine/search_state.h"
 #include "engine/timecontrol.h"
-#include "engine/hooks.h"
 
 void PollInputDuringSearch(SearchBlock* block, int ply) {
   if (block->thread_number != 0) return;

@@ -77,8 +77,8 @@ struct SearchState : PerSearchFields {
   // Parallel search statistics.
   std::atomic<int32_t> split_count{0};
   std::atomic<int32_t> abort_count{0};
-  std::atomic<int32_t> root_moves_reissued{0};         // root moves handed back by a stopped helper
-  std::atomic<int32_t> root_moves_searched_again{0};   // handed-back moves handed out again
+  std::atomic<int32_t> root_moves_reissued{0};        // root moves handed back by a stopped helper
+  std::atomic<int32_t> root_moves_searched_again{0};  // handed-back moves handed out again
   // Driver bookkeeping.
   int32_t statistics_begin_time = 0;  // stamp for the statistics' elapsed time
   int32_t finding_ponder_move = 0;    // the short search for a ponder move runs

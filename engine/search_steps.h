@@ -87,4 +87,3 @@ inline int SearchChild(SearchBlock* block, int alpha, int beta, int opponent, in
   if (depth < 1) return -CaptureSearch(block, -beta, -alpha, opponent, ply + 1, 1);
   return -SearchNode(block, -beta, -alpha, opponent, depth, ply + 1, 1);
 }
-

@@ -19,8 +19,7 @@ struct ExchangeBoard {
   Bitboard orthogonal_sliders;
   Bitboard attackers;
 
-  ExchangeBoard(const BoardPosition& position, int square)
-      : pos(position), target(square) {
+  ExchangeBoard(const BoardPosition& position, int square) : pos(position), target(square) {
     const Bitboard(&b)[2][7] = pos.bitboards;
     occupied = b[kWhite][0] | b[kBlack][0];
     diagonal_sliders = b[kWhite][kBishop] | b[kBlack][kBishop] | b[kWhite][kQueen] | b[kBlack][kQueen];

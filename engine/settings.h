@@ -17,9 +17,9 @@ constexpr int kResignThresholdMax = 1000;  // pawns
 constexpr int kResignMovesMax = 1000;
 constexpr int kKibitzLevelMax = 1000;
 constexpr int kPendingPingSlots = 64;
-constexpr int kDepthLimitMax = 60;           // the deepest iteration the search runs
-constexpr int kControlMovesMax = 1000;       // a sudden-death control is stored with 1000 moves
-constexpr int kClockSecondsMax = 10000000;   // held well inside a clock in centiseconds
+constexpr int kDepthLimitMax = 60;          // the deepest iteration the search runs
+constexpr int kControlMovesMax = 1000;      // a sudden-death control is stored with 1000 moves
+constexpr int kClockSecondsMax = 10000000;  // held well inside a clock in centiseconds
 constexpr int kIncrementSecondsMax = 3600;
 
 struct GameState {
@@ -28,7 +28,7 @@ struct GameState {
   int force_mode = 0;
   int game_over = 0;
   PackedMove ponder_move = 0;
-  char start_fen[kTextSize] = "";   // empty: the normal initial position
+  char start_fen[kTextSize] = "";  // empty: the normal initial position
   char game_result_text[kTextSize] = "*";
   // The suggested move for the position whose key is hint_position_key;
   // "hint" offers it only while that position stands.
@@ -86,9 +86,9 @@ struct Clocks {
   int node_limit = 0;
   int operator_reserve = 0;
   int time_surplus = 0;
-  int usage_percent = 0;       // -50 .. 50
-  int timebook_factor = 0;     // 0 .. 500
-  int timebook_span = 0;       // 0 .. 30
+  int usage_percent = 0;    // -50 .. 50
+  int timebook_factor = 0;  // 0 .. 500
+  int timebook_span = 0;    // 0 .. 30
   int time_target = 100;
   int flag_claims = 0;
 };

@@ -16,9 +16,9 @@
 #include "engine/search_state.h"
 #include "engine/search_steps.h"
 #include "engine/see.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -133,17 +133,17 @@ void StopHelpers(SearchBlock* block) {
 
 void MergeHelperResult(SearchBlock* parent, SearchBlock* helper, int value) {
   const int p = parent->split_ply;
-  if (helper->node_count.load(std::memory_order_relaxed) && !helper->stop_flag.load(std::memory_order_relaxed) &&
-      value > parent->split_best_value && !search.stop_search_now.load(std::memory_order_relaxed) &&
-      helper->split_best_move) {
+  if (helper->node_count.load(std::memory_order_relaxed) &&
+      !helper->stop_flag.load(std::memory_order_relaxed) && value > parent->split_best_value &&
+      !search.stop_search_now.load(std::memory_order_relaxed) && helper->split_best_move) {
     parent->pv[p] = helper->pv[p];
     parent->split_best_value = value;
     memcpy(parent->killer_moves, helper->killer_moves, sizeof parent->killer_moves);
     parent->split_best_move = helper->split_best_move;
   }
-  parent->node_count.store(parent->node_count.load(std::memory_order_relaxed) +
-                               helper->node_count.load(std::memory_order_relaxed),
-                           std::memory_order_relaxed);
+  parent->node_count.store(
+      parent->node_count.load(std::memory_order_relaxed) + helper->node_count.load(std::memory_order_relaxed),
+      std::memory_order_relaxed);
   for (int i = 0; i < kCounterCount; i++) parent->counters[i] += helper->counters[i];
   helper->in_use.store(0, std::memory_order_release);
   thread_pool.blocks_in_use--;
@@ -205,7 +205,8 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
     // Step 4: the null window, and the unreduced search of a reduced move
     // that beats alpha.
     int value = SearchChild(b, alpha, alpha + 1, opponent, depth - 1 + ext, ply);
-    if (value > alpha && ext < 0 && !SearchStopped(b)) value = SearchChild(b, alpha, alpha + 1, opponent, depth - 1, ply);
+    if (value > alpha && ext < 0 && !SearchStopped(b))
+      value = SearchChild(b, alpha, alpha + 1, opponent, depth - 1, ply);
     // Step 5: the full window for a value inside it; then the result counts:
     // the root list, the best move and line, or a fail-high that stops the
     // split's other threads.

@@ -37,7 +37,8 @@ void CountList(const SearchBlock* block, int ply, int* left, int* length) {
   const PackedMove* start = block->list_end[ply - 1];
   const PackedMove* end = block->list_end[ply];
   const PackedMove* base = block->move_buffer;
-  if (start < base || end < start || end > base + kMoveBufferSize || end - start > kMaxMovesPerPosition) return;
+  if (start < base || end < start || end > base + kMoveBufferSize || end - start > kMaxMovesPerPosition)
+    return;
   *length = int(end - start);
   for (const PackedMove* move = start; move < end; move++) *left += *move != 0;
 }
@@ -77,5 +78,6 @@ void PrintSplitTree(SearchBlock* block, int ply, int indent, int last_ply) {
   printf("%s\n", tree.text);
   if (ply != 1) return;
   for (int k = 0; k < threads; k++)
-    if (SearchBlock* helper = block->helpers[k]) PrintSplitTree(helper, block->split_ply + 1, helper_indent, last_ply);
+    if (SearchBlock* helper = block->helpers[k])
+      PrintSplitTree(helper, block->split_ply + 1, helper_indent, last_ply);
 }

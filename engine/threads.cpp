@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/alloc.h"
 #include "engine/print.h"
 #include "engine/split.h"
 #include "engine/timecontrol.h"
-#include "engine/alloc.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ void SetUpThreadAttributes() {
 void* HelperThreadStart(void* argument) {
   const int t = int(reinterpret_cast<intptr_t>(argument));
   // Step 1: the thread's own blocks, cleared (no search uses them now).
-  for (int i = 1; i <= kSplitBlocksPerThread; i++) ClearSplitBlock(thread_pool.split_blocks[t * kSplitBlocksPerThread + i]);
+  for (int i = 1; i <= kSplitBlocksPerThread; i++)
+    ClearSplitBlock(thread_pool.split_blocks[t * kSplitBlocksPerThread + i]);
   // Step 2: count this thread started, and wait until all have started.
   SpinLockAcquire(thread_pool.thread_pool_lock);
   thread_pool.started_helper_threads.fetch_add(1, std::memory_order_relaxed);
@@ -131,7 +132,8 @@ void StartHelperThreads(int threads) {
       announced = true;
     }
     LevelPrint(kPrintGeneral, " %d", t);
-    if (!StartThread(t)) LevelPrint(kPrintAlways, "\nERROR  thread %d could not be started, searching without it\n", t);
+    if (!StartThread(t))
+      LevelPrint(kPrintAlways, "\nERROR  thread %d could not be started, searching without it\n", t);
   }
   if (announced) LevelPrint(kPrintGeneral, " <done>\n");
   AwaitHelperStartup();

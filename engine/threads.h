@@ -25,10 +25,10 @@ struct alignas(kCacheLine) ThreadSlot {
 };
 
 struct SplitRules {
-  int32_t threads = 0;        // threads that take part, the main thread included
-  int32_t group_limit = 4;    // most threads in a split below the root
-  int32_t min_nodes = 8000;   // nodes a node searches before it may split
-  int32_t at_root = 1;        // splits at ply 1 allowed
+  int32_t threads = 0;       // threads that take part, the main thread included
+  int32_t group_limit = 4;   // most threads in a split below the root
+  int32_t min_nodes = 8000;  // nodes a node searches before it may split
+  int32_t at_root = 1;       // splits at ply 1 allowed
 };
 
 struct ThreadPool {

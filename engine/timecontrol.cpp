@@ -10,8 +10,8 @@
 #include "engine/driver.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
-#include "engine/threads.h"
 #include "engine/settings.h"
+#include "engine/threads.h"
 
 namespace {
 
@@ -116,9 +116,10 @@ TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool rep
       }
       if (own - target < 50) target = std::max<int64_t>(own - 50, 5);
     } else {
-      const int64_t base = game.move_number > clocks.primary_control_moves
-                     ? (clocks.secondary_control_time - reserve) / AtLeastOne(clocks.secondary_control_moves)
-                     : (clocks.primary_control_time - reserve) / AtLeastOne(clocks.primary_control_moves);
+      const int64_t base =
+          game.move_number > clocks.primary_control_moves
+              ? (clocks.secondary_control_time - reserve) / AtLeastOne(clocks.secondary_control_moves)
+              : (clocks.primary_control_time - reserve) / AtLeastOne(clocks.primary_control_moves);
       const int64_t avail = own - reserve;
       surplus = std::max<int64_t>(0, avail - mtc * base);
       const int64_t per_move = (avail + mtc * increment) / mtc;
@@ -132,16 +133,18 @@ TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool rep
   // The move before a control may use what the clock holds, less a margin;
   // and no move may use the margin itself.
   if (control_follows) absolute = std::max(absolute, own - reserve - LatencyMargin(own));
-  if (clocks.fixed_move_time == 0) absolute = std::max<int64_t>(0, std::min(absolute, own - LatencyMargin(own)));
+  if (clocks.fixed_move_time == 0)
+    absolute = std::max<int64_t>(0, std::min(absolute, own - LatencyMargin(own)));
   // Step 3: the usage percentage, in floating point.
   if (clocks.usage_percent != 0) target = int64_t(double(target) * (1.0 + clocks.usage_percent / 100.0));
   // Step 4: extra time for the first moves out of book.
   int64_t extra = 0;
   if (clocks.timebook_factor != 0 && clocks.timebook_span > 0 &&
       search.own_moves_since_book < clocks.timebook_span) {
-    extra = (clocks.timebook_factor *
-             ((clocks.timebook_span - search.own_moves_since_book) * target + target) / clocks.timebook_span) /
-            100;
+    extra =
+        (clocks.timebook_factor * ((clocks.timebook_span - search.own_moves_since_book) * target + target) /
+         clocks.timebook_span) /
+        100;
     target += extra;
   }
   // Step 5: behind on time. Not before a control: the opponent's clock may
@@ -151,7 +154,8 @@ TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool rep
       if (double(opp) > row.factor * double(own)) {
         target /= row.divisor;
         if (report)
-          LevelPrint(kPrintGeneral, "Zabrel is behind %4.1f on time, reducing by 1/%d.\n", row.factor, row.divisor);
+          LevelPrint(kPrintGeneral, "Zabrel is behind %4.1f on time, reducing by 1/%d.\n", row.factor,
+                     row.divisor);
         break;
       }
     }
@@ -174,7 +178,8 @@ TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool rep
   // control, by three moves' share of the primary control.
   int64_t cap = target;
   if (clocks.sudden_death_state == 0 && clocks.fixed_move_time == 0)
-    cap = std::min<int64_t>(cap, 3 * int64_t(clocks.primary_control_time) / AtLeastOne(clocks.primary_control_moves));
+    cap = std::min<int64_t>(
+        cap, 3 * int64_t(clocks.primary_control_time) / AtLeastOne(clocks.primary_control_moves));
   target = std::min(cap, absolute);
   return {target, absolute, surplus, extra};
 }
@@ -198,12 +203,16 @@ void TimeAllocate(SearchBlock* block, int search_type) {
     char line[256];
     int n = 0;
     if (clocks.sudden_death_state == 0)
-      n += snprintf(line + n, sizeof(line) - n, "              time surplus %s  ", FormatSurplus(ClampTime(surplus)));
+      n += snprintf(line + n, sizeof(line) - n, "              time surplus %s  ",
+                    FormatSurplus(ClampTime(surplus)));
     else
       n += snprintf(line + n, sizeof(line) - n, "              ");
-    n += snprintf(line + n, sizeof(line) - n, "time limit %s", FormatCentisecondsShort(unsigned(std::max(clocks.time_target, 0))));
-    n += snprintf(line + n, sizeof(line) - n, " (+%s)", FormatCentisecondsShort(unsigned(ClampTime(std::max<int64_t>(extra, 0)))));
-    n += snprintf(line + n, sizeof(line) - n, " (%s)", FormatCentisecondsShort(unsigned(std::max(search.absolute_time_limit, 0))));
+    n += snprintf(line + n, sizeof(line) - n, "time limit %s",
+                  FormatCentisecondsShort(unsigned(std::max(clocks.time_target, 0))));
+    n += snprintf(line + n, sizeof(line) - n, " (+%s)",
+                  FormatCentisecondsShort(unsigned(ClampTime(std::max<int64_t>(extra, 0)))));
+    n += snprintf(line + n, sizeof(line) - n, " (%s)",
+                  FormatCentisecondsShort(unsigned(std::max(search.absolute_time_limit, 0))));
     if (clocks.usage_percent != 0) n += snprintf(line + n, sizeof(line) - n, "/(%d)", clocks.usage_percent);
     if (search.easy_move) n += snprintf(line + n, sizeof(line) - n, " [easy move]");
     LevelPrint(kPrintGeneral, "%s\n", line);

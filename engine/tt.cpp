@@ -84,8 +84,7 @@ void StorePath(SearchBlock* block, int ply, uint64_t key, int age) {
       continue;
     int end = std::min<int>(line.pathl, kPlyArray);
     int length = std::max(0, end - ply);
-    for (int j = 0; j < length; j++)
-      entry->moves[j].store(line.moves[ply + j], std::memory_order_relaxed);
+    for (int j = 0; j < length; j++) entry->moves[j].store(line.moves[ply + j], std::memory_order_relaxed);
     entry->length.store(length, std::memory_order_relaxed);
     entry->key.store(key, std::memory_order_relaxed);
     entry->age.store(age, std::memory_order_relaxed);
@@ -118,8 +117,8 @@ void StoreTransposition(SearchBlock* block, int ply, int depth, int wtm, int bou
                         PackedMove move) {
   if (!TableUsable()) return;
   const int age = tables.search_age;
-  uint64_t data = PackData(MateScoreToTable(value, ply), std::clamp(depth, 0, int(kDraftMask)), move,
-                           bound, age);
+  uint64_t data =
+      PackData(MateScoreToTable(value, ply), std::clamp(depth, 0, int(kDraftMask)), move, bound, age);
   uint64_t key = ProbeKey(block, wtm);
   TranspositionEntry* bucket = BucketOf(key);
   uint64_t old;
@@ -129,8 +128,7 @@ void StoreTransposition(SearchBlock* block, int ply, int depth, int wtm, int bou
   if (bound == kBoundExact && move != 0) StorePath(block, ply, key, age);
 }
 
-int ProbeTransposition(SearchBlock* block, int ply, int depth, int wtm, int alpha, int beta,
-                       int* value) {
+int ProbeTransposition(SearchBlock* block, int ply, int depth, int wtm, int alpha, int beta, int* value) {
   block->tt_move[ply] = 0;
   if (!TableUsable()) return kProbeMiss;
   const int age = tables.search_age;

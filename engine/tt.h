@@ -41,8 +41,7 @@ void StoreTransposition(SearchBlock* block, int ply, int depth, int wtm, int bou
 // Probes for the node at `ply`: 0 no use, 1 the stored value cuts off (in
 // *value; an exact hit inside the window also fills pv[ply-1]), 2 no cut-off
 // and a null move is not expected to fail high. Sets tt_move[ply].
-int ProbeTransposition(SearchBlock* block, int ply, int depth, int wtm, int alpha, int beta,
-                       int* value);
+int ProbeTransposition(SearchBlock* block, int ply, int depth, int wtm, int alpha, int beta, int* value);
 // Makes sure the position in `block` has an entry whose move is `move`.
 void PutPVMoveInTable(SearchBlock* block, int wtm, PackedMove move);
 
@@ -67,5 +66,6 @@ inline uint64_t ProbeKey(const SearchBlock* block, int wtm) {
 // into the cache, ahead of its probe.
 inline void PrefetchTransposition(const SearchBlock* block, int wtm) {
   if (!tables.transposition_base) return;
-  __builtin_prefetch(tables.transposition_base + 4 * (ProbeKey(block, wtm) & tables.transposition_bucket_mask));
+  __builtin_prefetch(tables.transposition_base +
+                     4 * (ProbeKey(block, wtm) & tables.transposition_bucket_mask));
 }

@@ -19,9 +19,9 @@ using TableSize = uint64_t;
 #endif
 
 constexpr int kSplitBlocksPerThread = 64;
-constexpr int kMaxPly = 64;          // deepest ply the search reaches
-constexpr int kPlyArray = 65;        // per-ply arrays: plies 0..64
-constexpr int kStatusArray = 67;     // keys and statuses: scratch ply 65 writes 66
+constexpr int kMaxPly = 64;       // deepest ply the search reaches
+constexpr int kPlyArray = 65;     // per-ply arrays: plies 0..64
+constexpr int kStatusArray = 67;  // keys and statuses: scratch ply 65 writes 66
 constexpr int kMoveBufferSize = 5120;
 constexpr int kNoSquare = 64;
 
@@ -62,18 +62,18 @@ constexpr bool IsTactical(PackedMove m) { return (m & kTacticalMask) != 0; }
 constexpr PackedMove kMoveFields = 0x1fffff;
 constexpr bool SameMove(PackedMove a, PackedMove b) { return (a & kMoveFields) == (b & kMoveFields); }
 constexpr PackedMove PackMove(int from, int to, int piece, int captured = 0, int promote = 0) {
-  return PackedMove(from) | PackedMove(to) << 6 | PackedMove(piece) << 12 |
-         PackedMove(captured) << 15 | PackedMove(promote) << 18;
+  return PackedMove(from) | PackedMove(to) << 6 | PackedMove(piece) << 12 | PackedMove(captured) << 15 |
+         PackedMove(promote) << 18;
 }
 
 // Scores, in the view of the side to move. Being mated at ply p scores
 // p - kMateValue, so a mate in n moves from the root is kMateValue - 2n.
 constexpr int kMateValue = 32768;
-constexpr int kMatesAtOnce = 32766;     // the move found mates
-constexpr int kMatedAtRoot = -32767;    // the side to move is mated
-constexpr int kMateThreshold = 32468;   // larger magnitudes are mates
-constexpr int kNearMateBound = 32702;   // larger magnitudes are mates before ply 66
-constexpr int kMatedSoonBound = -32753; // lower scores are mated before ply 15
+constexpr int kMatesAtOnce = 32766;      // the move found mates
+constexpr int kMatedAtRoot = -32767;     // the side to move is mated
+constexpr int kMateThreshold = 32468;    // larger magnitudes are mates
+constexpr int kNearMateBound = 32702;    // larger magnitudes are mates before ply 66
+constexpr int kMatedSoonBound = -32753;  // lower scores are mated before ply 15
 
 // The position part of every search block. The invariants between the sets,
 // the board and the counts are kept by the make routines and re-established
@@ -82,19 +82,19 @@ struct BoardPosition {
   Bitboard bitboards[2][7];  // [side][0] all men of the side, [1..6] by kind
   uint64_t hash_key;
   uint64_t pawn_hash_key;
-  int32_t material;          // centipawns, white positive
-  int32_t king_square[2];    // 64 when the side has no king
-  int8_t board[64];          // +kind white, -kind black
-  int8_t counts[2][7];       // [0] piece units of N, B, R, Q; [1..6] men by kind
-  uint8_t heavy_units[2];    // rooks + 2 x queens
-  uint8_t light_count[2];    // knights + bishops
-  uint8_t TotalAllPieces;    // all men, kings and pawns included
+  int32_t material;        // centipawns, white positive
+  int32_t king_square[2];  // 64 when the side has no king
+  int8_t board[64];        // +kind white, -kind black
+  int8_t counts[2][7];     // [0] piece units of N, B, R, Q; [1..6] men by kind
+  uint8_t heavy_units[2];  // rooks + 2 x queens
+  uint8_t light_count[2];  // knights + bishops
+  uint8_t TotalAllPieces;  // all men, kings and pawns included
 };
 
 // Irreversible state of one ply. castle_rights: bit 1 short, bit 2 long;
 // a negative -p records that the side castled in the search at ply p.
 struct PlyStatus {
-  uint8_t ep_square;         // 0 = none
-  int8_t castle_rights[2];   // black, white
+  uint8_t ep_square;        // 0 = none
+  int8_t castle_rights[2];  // black, white
   uint8_t halfmove_clock;
 };

@@ -6,12 +6,12 @@
 #include "engine/driver.h"
 #include "engine/position.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
+#include "epd/epd_hooks.h"
 #include "epd/glue_state.h"
 #include "epd/kit_epd.h"
 #include "epd/kit_san.h"
-#include "epd/epd_hooks.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -170,7 +170,8 @@ int GlueGamePGN(std::string* text) {
   for (int k = 0; k < records; k++) {
     char word[kGameRecordSize + 8];
     kit::Move m;
-    if (!epd_hooks.read_game_record(k, word) || !kit::MatchMoveText(epd_glue.kit.position, word, &m)) return 0;
+    if (!epd_hooks.read_game_record(k, word) || !kit::MatchMoveText(epd_glue.kit.position, word, &m))
+      return 0;
     kit::RecordMove(&replay, m);
     kit::ExecuteMove(&epd_glue.kit, m);
     epd_glue.kit.history.clear();

@@ -13,14 +13,14 @@
 #include "engine/movetext.h"
 #include "engine/position.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "epd/bridge.h"
 #include "epd/epd_commands.h"
+#include "epd/epd_hooks.h"
 #include "epd/glue_state.h"
 #include "epd/kit_referee.h"
 #include "epd/kit_san.h"
-#include "epd/epd_hooks.h"
-#include "engine/settings.h"
 
 namespace {
 

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/hooks.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "epd/bridge.h"
 #include "epd/epd.h"
 #include "epd/epd_commands.h"
+#include "epd/epd_hooks.h"
 #include "epd/glue_help.h"
 #include "epd/glue_state.h"
 #include "epd/kit_epd.h"
 #include "epd/kit_san.h"
 #include "epd/kit_tools.h"
-#include "epd/epd_hooks.h"
-#include "engine/settings.h"
-#include "engine/hooks.h"
 
 EpdGlue epd_glue;
 

@@ -20,5 +20,6 @@ int NoInputLine(int) { return -1; }
 
 }  // namespace
 
-EpdHooks epd_hooks = {OwnGameFile, SetOwnGameFile, NoRecordWritten, NoRecordRead, NoRecordsCleared,
-                      NoRecords, NoSetUp, NothingKept, NothingKept, NoStandardInput, NoInputLine};
+EpdHooks epd_hooks = {OwnGameFile,      SetOwnGameFile,  NoRecordWritten, NoRecordRead,
+                      NoRecordsCleared, NoRecords,       NoSetUp,         NothingKept,
+                      NothingKept,      NoStandardInput, NoInputLine};

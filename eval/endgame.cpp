@@ -150,7 +150,8 @@ void ScoreMatingNet(SearchBlock* block, int winner) {
   if (losing_king >= 64) return;
   int v;
   if (p.counts[loser][0] == 0 && p.light_count[winner] == 2 && p.counts[winner][kBishop] == 1) {
-    v = IsDark(LowestBit(p.bitboards[winner][kBishop])) ? bn_mate_dark[losing_king] : bn_mate_light[losing_king];
+    v = IsDark(LowestBit(p.bitboards[winner][kBishop])) ? bn_mate_dark[losing_king]
+                                                        : bn_mate_light[losing_king];
   } else {
     v = mate_edge_table[losing_king] -
         eval_weights.king_king_tropism * (king_distance[p.king_square[winner]][losing_king] - 3);

@@ -15,10 +15,10 @@ enum EvalPhase : int { kMiddlegame = 0, kEndgame = 1 };
 // row; the layout of a member is the layout the row's display type names.
 struct EvalWeights {
   // Miscellaneous.
-  int32_t wtm_bonus[2];                   // [mg, eg]
+  int32_t wtm_bonus[2];  // [mg, eg]
   // Pawns.
-  int32_t pawn_psq[2][2][64];             // [phase][side][square]
-  int32_t passed_pawn_rank[2][2][8];      // [phase][side][rank], listed only
+  int32_t pawn_psq[2][2][64];         // [phase][side][square]
+  int32_t passed_pawn_rank[2][2][8];  // [phase][side][rank], listed only
   int32_t pawn_duo[2];
   int32_t pawn_isolated[2];
   int32_t pawn_weak[2];
@@ -28,9 +28,9 @@ struct EvalWeights {
   int32_t doubled_pawn[2];
   // Knights.
   int32_t knight_psq[2][2][64];
-  int32_t knight_outpost[2][64];          // [side][square]
-  int32_t knight_tropism[8];              // by distance to the enemy king
-  int32_t knight_mobility[4];             // by ring, edge first
+  int32_t knight_outpost[2][64];  // [side][square]
+  int32_t knight_tropism[8];      // by distance to the enemy king
+  int32_t knight_mobility[4];     // by ring, edge first
   // Bishops.
   int32_t bishop_psq[2][2][64];
   int32_t bishop_tropism[8];
@@ -41,13 +41,13 @@ struct EvalWeights {
   int32_t rook_tropism[8];
   int32_t rook_half_open_file[2];
   int32_t rook_on_7th[2];
-  int32_t rook_behind_passer[2];          // listed only
+  int32_t rook_behind_passer[2];  // listed only
   int32_t rook_trapped;
   // Queens.
   int32_t queen_psq[2][2][64];
   int32_t queen_tropism[8];
   // Kings.
-  int32_t king_psq_normal[2][64];         // [side][square]
+  int32_t king_psq_normal[2][64];  // [side][square]
   int32_t king_psq_kside[2][64];
   int32_t king_psq_qside[2][64];
   int32_t king_safety_shield[16];
@@ -73,9 +73,9 @@ constexpr int32_t kBishopPairEg = 56;
 extern const int32_t (&candidate_bonus_mg)[2][8];  // [side][rank]
 extern const int32_t (&candidate_bonus_eg)[2][8];
 extern const int32_t (&storm_by_rank)[2][8];
-extern const int32_t passer_value_by_rank[8];   // by relative rank
+extern const int32_t passer_value_by_rank[8];  // by relative rank
 extern const int32_t passer_king_weight_by_rank[8];
-extern const int32_t (&bishop_outpost)[2][64];     // [side][square]; -1 marks a trap square
+extern const int32_t (&bishop_outpost)[2][64];  // [side][square]; -1 marks a trap square
 extern const int32_t (&mate_edge_table)[64];
 extern const int32_t (&bn_mate_dark)[64];
 extern const int32_t (&bn_mate_light)[64];

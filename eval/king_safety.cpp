@@ -32,7 +32,8 @@ bool PawnValuesChanged(const EvalWeights& a, const EvalWeights& b) {
          std::memcmp(a.hidden_passer, b.hidden_passer, sizeof(a.hidden_passer)) ||
          std::memcmp(a.doubled_pawn, b.doubled_pawn, sizeof(a.doubled_pawn)) ||
          std::memcmp(a.king_safe_open_file, b.king_safe_open_file, sizeof(a.king_safe_open_file)) ||
-         std::memcmp(a.king_safe_half_open_file, b.king_safe_half_open_file, sizeof(a.king_safe_half_open_file));
+         std::memcmp(a.king_safe_half_open_file, b.king_safe_half_open_file,
+                     sizeof(a.king_safe_half_open_file));
 }
 
 // The root position's material, summed again from its board.
@@ -64,7 +65,8 @@ void BuildKingSafetyTable() {
   // Bring the values baked into tables and caches up to date.
   if (!applied.valid) {
     applied.weights = w;
-    std::memcpy(applied.bishop_ring_weights, bishop_mobility_ring_weights, sizeof(applied.bishop_ring_weights));
+    std::memcpy(applied.bishop_ring_weights, bishop_mobility_ring_weights,
+                sizeof(applied.bishop_ring_weights));
     std::memcpy(applied.piece_values, piece_values, sizeof(applied.piece_values));
     applied.valid = true;
     return;
@@ -73,7 +75,8 @@ void BuildKingSafetyTable() {
   if (std::memcmp(applied.weights.knight_mobility, w.knight_mobility, sizeof(w.knight_mobility)) ||
       PawnValuesChanged(applied.weights, w))
     eval_cache_epoch.fetch_add(1, std::memory_order_relaxed);
-  if (std::memcmp(applied.bishop_ring_weights, bishop_mobility_ring_weights, sizeof(applied.bishop_ring_weights)))
+  if (std::memcmp(applied.bishop_ring_weights, bishop_mobility_ring_weights,
+                  sizeof(applied.bishop_ring_weights)))
     BuildSliderAttackTables();
   if (std::memcmp(applied.piece_values, piece_values, sizeof(applied.piece_values))) RecountRootMaterial();
   applied.weights = w;

@@ -64,7 +64,8 @@ void ScorePassers(SearchBlock* block, int side, int wtm) {
     // kings' distances to the square in front count too.
     mg += mg_percent * passer_value_by_rank[rank] / 100;
     eg += eg_percent * passer_value_by_rank[rank] / 100 -
-          passer_king_weight_by_rank[rank] * (king_distance[own_king][front] - king_distance[enemy_king][front]);
+          passer_king_weight_by_rank[rank] *
+              (king_distance[own_king][front] - king_distance[enemy_king][front]);
   }
 
   if (outside_passer_table[entry.passer_files[side]][entry.pawn_files[enemy_side]]) {

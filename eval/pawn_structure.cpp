@@ -166,7 +166,8 @@ void ScorePawnStructure(SearchBlock* block, int side) {
     // beside it ready to break through.
     if (RankOf(square) == sixth && (enemy & square_masks[square + forward])) {
       bool hidden = false;
-      if (file < 7 && (own & square_masks[square - forward + 1]) && !(enemy & hidden_passer_masks_right[side][file]))
+      if (file < 7 && (own & square_masks[square - forward + 1]) &&
+          !(enemy & hidden_passer_masks_right[side][file]))
         hidden = true;
       else if (file > 0 && (own & square_masks[square - forward - 1]) &&
                !(enemy & hidden_passer_masks_left[side][file]))

@@ -6,8 +6,8 @@
 #include "engine/attacks.h"
 #include "engine/bitboards.h"
 #include "engine/search_state.h"
-#include "eval/eval_weights.h"
 #include "engine/settings.h"
+#include "eval/eval_weights.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ struct RowDefinition {
   int32_t count;
   int32_t* values;
 };
-
 
 constexpr RowDefinition kRowDefinitions[] = {
     {0, "search options", kDisplaySection, 0, nullptr},

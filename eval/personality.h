@@ -6,23 +6,23 @@
 #include <cstdint>
 
 enum PersonalityDisplay : int32_t {
-  kDisplaySection = 0,     // header, no values
-  kDisplayValue = 1,       // one value
-  kDisplayMgEg = 2,        // [middlegame, endgame]
-  kDisplayPhaseBoards = 3, // [2 phases][2 sides][64]
-  kDisplaySideBoards = 4,  // [2 sides][64]
-  kDisplaySizedBoards = 5, // [2 halves][count / 2]
-  kDisplayRankVectors = 6, // [2 phases][2 sides][8]
-  kDisplayVector5 = 7,     // [2 halves][5]
-  kDisplayVector = 8,      // count values
-  kDisplaySidePair = 9     // [black, white]
+  kDisplaySection = 0,      // header, no values
+  kDisplayValue = 1,        // one value
+  kDisplayMgEg = 2,         // [middlegame, endgame]
+  kDisplayPhaseBoards = 3,  // [2 phases][2 sides][64]
+  kDisplaySideBoards = 4,   // [2 sides][64]
+  kDisplaySizedBoards = 5,  // [2 halves][count / 2]
+  kDisplayRankVectors = 6,  // [2 phases][2 sides][8]
+  kDisplayVector5 = 7,      // [2 halves][5]
+  kDisplayVector = 8,       // count values
+  kDisplaySidePair = 9      // [black, white]
 };
 
 struct PersonalityRow {
-  const char* title;       // 37 characters, blank padded; null: no row
+  const char* title;  // 37 characters, blank padded; null: no row
   int32_t display_type;
-  int32_t count;           // values of a vector row; 0 for one value
-  int32_t* values;         // the term's storage; null for a header
+  int32_t count;    // values of a vector row; 0 for one value
+  int32_t* values;  // the term's storage; null for a header
 };
 
 constexpr int kPersonalityRows = 256;

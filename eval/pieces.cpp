@@ -99,7 +99,8 @@ void ScoreKnights(SearchBlock* block, int side) {
       m = block->knight_mobility_score[square];
     } else {
       m = -kKnightMobilityOffset;
-      for (int ring = 0; ring < 4; ring++) m += CountSetBits(reach & mobility_rings[ring]) * w.knight_mobility[ring];
+      for (int ring = 0; ring < 4; ring++)
+        m += CountSetBits(reach & mobility_rings[ring]) * w.knight_mobility[ring];
       block->knight_mobility_key[square] = reach;
       block->knight_mobility_score[square] = m;
     }
@@ -142,7 +143,8 @@ void ScoreBishops(SearchBlock* block, int side) {
     }
 
     int m = BishopMobility(square, occupied);
-    if (m < 0 && (square_masks[square] & kRookFiles) && (own_pawns & pawn_attacks[enemy_side][square])) m -= 8;
+    if (m < 0 && (square_masks[square] & kRookFiles) && (own_pawns & pawn_attacks[enemy_side][square]))
+      m -= 8;
     mg += m, eg += m;
 
     if (both_wings) mg += w.bishop_wing_pawns[0], eg += w.bishop_wing_pawns[1];
@@ -198,7 +200,8 @@ void ScoreRooks(SearchBlock* block, int side) {
 
     if (block->can_attack_king[side]) {
       int d = king_distance[square][enemy_king];
-      if ((orthogonal_rays[square] & king_zone) && (RookAttacks(square, occupied & ~own_heavies) & king_zone)) d = 1;
+      if ((orthogonal_rays[square] & king_zone) && (RookAttacks(square, occupied & ~own_heavies) & king_zone))
+        d = 1;
       pressure += w.rook_tropism[d];
     }
   }

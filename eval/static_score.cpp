@@ -4,10 +4,10 @@
 #include "engine/bitboards.h"
 #include "engine/keys.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "eval/eval.h"
 #include "eval/eval_terms.h"
 #include "eval/eval_weights.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -129,7 +129,8 @@ int StaticScore(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
     block->eg_total += entry.pawn_eg;
     if (entry.passer_files[kBlack]) ScorePassers(block, kBlack, wtm);
     if (entry.passer_files[kWhite]) ScorePassers(block, kWhite, wtm);
-    if ((!p.counts[kWhite][0] && entry.passer_files[kBlack]) || (!p.counts[kBlack][0] && entry.passer_files[kWhite]))
+    if ((!p.counts[kWhite][0] && entry.passer_files[kBlack]) ||
+        (!p.counts[kBlack][0] && entry.passer_files[kWhite]))
       ScorePawnRaces(block, wtm);
   }
 
@@ -141,7 +142,7 @@ int StaticScore(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
   int phase = PositionPhase(p);
   int score = Blend(block, phase);
   int margin = (block->can_attack_king[kBlack] || block->can_attack_king[kWhite]) ? phase + kLazyAttackMargin
-                                                                                    : kLazyQuietMargin;
+                                                                                  : kLazyQuietMargin;
   if (block->split_ply < 6) margin += phase;
   int estimate = ForSideToMove(score, wtm);
   if (!(alpha >= estimate + margin || beta <= estimate - margin)) {

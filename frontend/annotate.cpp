@@ -10,6 +10,8 @@
 //
 // The game that was in progress when the command began is put back
 // afterwards, whatever path the command leaves by.
+#include "frontend/annotate.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,19 +24,18 @@
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movetext.h"
+#include "engine/paths.h"
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
-#include "frontend/annotate.h"
 #include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/game_snapshot.h"
 #include "frontend/input.h"
 #include "frontend/logfiles.h"
-#include "engine/paths.h"
 #include "frontend/pgn.h"
-#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {
@@ -58,8 +59,8 @@ struct AnnotateRun {
   bool by_name = false;
   int first_move = 1;
   int last_move = kLastMoveDefault;
-  int margin = 0;      // centipawns
-  int move_time = 0;   // centiseconds
+  int margin = 0;     // centipawns
+  int move_time = 0;  // centiseconds
   int nmoves = 1;
   int remembered_depth = 0;
   int annotate_white = 0, annotate_black = 0;  // the side filter of the current game
@@ -357,7 +358,8 @@ void WriteGameEnd(SearchBlock* root, const AnnotateRun& run) {
     fprintf(run.out, "\\begin{flushright}{\\small ");
     WriteAnnotatingLine(run, false);
     fprintf(run.out, "using a scoring margin of %s pawns.%s\n", FormatScoreShort(run.margin, 1), run.eol);
-    fprintf(run.out, "search time limit is %s%s\n", FormatCentisecondsShort(unsigned(run.move_time)), run.eol);
+    fprintf(run.out, "search time limit is %s%s\n", FormatCentisecondsShort(unsigned(run.move_time)),
+            run.eol);
     fprintf(run.out, " } \\end{flushright}");
   }
 }
@@ -493,7 +495,8 @@ bool AnnotateGame(SearchBlock* root, AnnotateRun& run, ScanPosition& scan) {
         if (run.format == kAnnotateLatex) WriteLatexDiagram(root, side, run.out);
         WriteVariation(root, run, side, found.game_line, found.game_value);
         for (int i = 0; i < found.shown; i++)
-          if (!SameMove(found.best[i].moves[1], move)) WriteVariation(root, run, side, found.best[i], found.values[i]);
+          if (!SameMove(found.best[i].moves[1], move))
+            WriteVariation(root, run, side, found.best[i], found.values[i]);
         if (run.format == kAnnotateHtml) fprintf(run.out, "<br>\n");
       }
     }

@@ -8,8 +8,8 @@
 #include "engine/movegen.h"
 #include "engine/movetext.h"
 #include "engine/print.h"
-#include "frontend/annotate.h"
 #include "engine/settings.h"
+#include "frontend/annotate.h"
 
 namespace {
 

@@ -151,7 +151,7 @@ void AdaptHashSizes(SearchBlock* block);
 void RunInterfaceSizingLine(SearchBlock* block, const char* line);
 
 // xboard protocol and chess-server commands.
-int CommandDot(SearchBlock* block);  // 0 outside xboard mode
+int CommandDot(SearchBlock* block);     // 0 outside xboard mode
 int CommandXboard(SearchBlock* block);  // "xboard", "winboard"
 int CommandProtover(SearchBlock* block);
 int CommandRejected(SearchBlock* block);

@@ -9,11 +9,11 @@
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/timecontrol.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
-#include "engine/settings.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "book/book_build.h"
 #include "book/book_records.h"
 #include "engine/print.h"
+#include "engine/settings.h"
 #include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
 
 // "bookw [freq|eval|learn <weight>]".
 int CommandBookw(SearchBlock*) {
@@ -78,7 +78,8 @@ int CommandLearn(SearchBlock*) {
     return kCommandDone;
   }
   book_options.book_learning = TextToInt(input.tokens[1]);
-  LevelPrint(kPrintGeneral, book_options.book_learning ? "book learning enabled\n" : "book learning disabled\n");
+  LevelPrint(kPrintGeneral,
+             book_options.book_learning ? "book learning enabled\n" : "book learning disabled\n");
   return kCommandDone;
 }
 

@@ -7,10 +7,10 @@
 #include "book/book.h"
 #include "engine/display.h"
 #include "engine/print.h"
+#include "engine/settings.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {
@@ -102,7 +102,8 @@ int CommandShow(SearchBlock*) {
   }
   if (MatchCommandWord("book", input.tokens[1])) {
     book_options.show_book = !book_options.show_book;
-    LevelPrint(kPrintGeneral, book_options.show_book ? "show book statistics\n" : "don't show book statistics\n");
+    LevelPrint(kPrintGeneral,
+               book_options.show_book ? "show book statistics\n" : "don't show book statistics\n");
   }
   return kCommandDone;
 }

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "frontend/commands.h"
 #include "frontend/game_snapshot.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
 
 namespace {
 

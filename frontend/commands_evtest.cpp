@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "engine/display.h"
+#include "engine/paths.h"
 #include "engine/position.h"
 #include "engine/print.h"
+#include "engine/settings.h"
 #include "eval/eval.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/paths.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ void CommandEvtest(SearchBlock* block, const char* file_name) {
       LevelPrint(kPrintAlways, "FEN = %s\n", line);
       PrintBoard(stdout, &block->position);
       if (id) LevelPrint(kPrintAlways, "id=%s  ", id);
-      LevelPrint(kPrintAlways, "wtm=%d  score=%d  %d (flop)  %d (flip)  %d (flop)\n", wtm, scores[0], scores[1],
-                 scores[2], scores[3]);
+      LevelPrint(kPrintAlways, "wtm=%d  score=%d  %d (flop)  %d (flip)  %d (flop)\n", wtm, scores[0],
+                 scores[1], scores[2], scores[3]);
     }
   }
   fclose(file);

@@ -10,9 +10,11 @@
 #include "book/learn.h"
 #include "engine/makemove.h"
 #include "engine/movetext.h"
+#include "engine/paths.h"
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "frontend/arguments.h"
 #include "frontend/commands.h"
@@ -20,8 +22,6 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "engine/paths.h"
-#include "engine/settings.h"
 #include "frontend/startup.h"
 
 void FinishPositionSetup(SearchBlock* block, bool clear_game_over) {

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/regular_file.h"
+#include "engine/settings.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/regular_file.h"
-#include "engine/settings.h"
 
 namespace {
 

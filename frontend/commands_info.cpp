@@ -9,11 +9,11 @@
 #include "engine/movegen.h"
 #include "engine/perft.h"
 #include "engine/print.h"
+#include "engine/settings.h"
 #include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/paths.h"
 #include "engine/print.h"
+#include "engine/regular_file.h"
+#include "engine/settings.h"
 #include "eval/eval.h"
 #include "eval/personality.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/paths.h"
-#include "engine/regular_file.h"
-#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {

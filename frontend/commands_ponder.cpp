@@ -5,10 +5,10 @@
 #include "engine/movetext.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
 
 int CommandPonder(SearchBlock* block) {
   if (input.token_count < 2) {

@@ -3,10 +3,10 @@
 
 #include "engine/position.h"
 #include "engine/print.h"
+#include "engine/settings.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -65,7 +65,6 @@ int CommandFenLine(SearchBlock* block) {
   SetPositionFromFields(block, input.token_count, input.tokens);
   return kCommandDone;
 }
-
 
 int SetUpFenText(SearchBlock* block, const char* fen) {
   snprintf(input.command_buffer, sizeof input.command_buffer, "setboard %s", fen);

@@ -10,18 +10,18 @@
 
 #include "engine/makemove.h"
 #include "engine/movetext.h"
+#include "engine/paths.h"
 #include "engine/position.h"
 #include "engine/search_block.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/game_snapshot.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "engine/paths.h"
 #include "frontend/pgn.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -490,16 +490,19 @@ int CommandPgn(SearchBlock*) {
     printf("usage:  pgn <tag> <value>\n");
     return kCommandDone;
   }
-  using TagStore = char (Players::*)[kTextSize];
+  using TagStore = char(Players::*)[kTextSize];
   struct SettableTag {
     const char* name;
     TagStore store;
     bool whole_value;
   };
   static constexpr SettableTag kTags[] = {
-      {"Event", &Players::pgn_event, true},          {"Site", &Players::pgn_site, true},
-      {"White", &Players::white_player_name, true},  {"Black", &Players::black_player_name, true},
-      {"Round", &Players::pgn_round, false},         {"WhiteElo", &Players::white_player_elo, false},
+      {"Event", &Players::pgn_event, true},
+      {"Site", &Players::pgn_site, true},
+      {"White", &Players::white_player_name, true},
+      {"Black", &Players::black_player_name, true},
+      {"Round", &Players::pgn_round, false},
+      {"WhiteElo", &Players::white_player_elo, false},
       {"BlackElo", &Players::black_player_elo, false},
   };
   for (const SettableTag& tag : kTags) {

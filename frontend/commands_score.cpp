@@ -1,10 +1,10 @@
 // The "score" command: the evaluation of the root position term by term.
 #include "engine/print.h"
+#include "engine/settings.h"
 #include "eval/eval.h"
 #include "eval/eval_terms.h"
 #include "eval/eval_weights.h"
 #include "frontend/commands.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -94,7 +94,8 @@ void CommandScore(SearchBlock* block) {
 
   // Step 5: pawn races, in the endings where the evaluation runs them.
   int races = 0;
-  if ((!p.counts[kWhite][0] && entry.passer_files[kBlack]) || (!p.counts[kBlack][0] && entry.passer_files[kWhite])) {
+  if ((!p.counts[kWhite][0] && entry.passer_files[kBlack]) ||
+      (!p.counts[kBlack][0] && entry.passer_files[kWhite])) {
     int eg = block->eg_total;
     ScorePawnRaces(block, wtm);
     races = block->eg_total - eg;

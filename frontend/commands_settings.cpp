@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/paths.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "engine/paths.h"
-#include "engine/settings.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movetext.h"
+#include "engine/paths.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/paths.h"
-#include "engine/settings.h"
 #include "tablebase/block_cache.h"
 #include "tablebase/compressed_format.h"
 #include "tablebase/probe.h"
@@ -28,7 +28,9 @@ namespace {
 
 constexpr int64_t kDefaultCacheSize = 16777216;
 
-bool NoCastling(const PlyStatus& status) { return status.castle_rights[0] <= 0 && status.castle_rights[1] <= 0; }
+bool NoCastling(const PlyStatus& status) {
+  return status.castle_rights[0] <= 0 && status.castle_rights[1] <= 0;
+}
 
 // Prints `text` in lines of about line_length characters, cut at a blank
 // among characters 65 to 80 (or after 80).
@@ -160,8 +162,9 @@ int CommandEgtb(SearchBlock* block) {
                  int((tb_decoder_memory + 1023) / 1024));
     if (settings.tablebase_men) {
       if (!settings.egtb_cache_buffer) {
-        void* memory = uint64_t(settings.egtb_cache_size) <= SIZE_MAX ? std::malloc(size_t(settings.egtb_cache_size))
-                                                                      : nullptr;
+        void* memory = uint64_t(settings.egtb_cache_size) <= SIZE_MAX
+                           ? std::malloc(size_t(settings.egtb_cache_size))
+                           : nullptr;
         if (!memory) {
           LevelPrint(kPrintGeneral, "ERROR  EGTB cache malloc failed\n");
           memory = std::malloc(kDefaultCacheSize);
@@ -211,6 +214,7 @@ int CommandCache(SearchBlock*) {
     settings.egtb_cache_buffer = memory;
     settings.egtb_cache_size = size;
   }
-  LevelPrint(kPrintGeneral, "EGTB cache memory = %s bytes.\n", FormatSize(uint64_t(settings.egtb_cache_size), 1));
+  LevelPrint(kPrintGeneral, "EGTB cache memory = %s bytes.\n",
+             FormatSize(uint64_t(settings.egtb_cache_size), 1));
   return kCommandDone;
 }

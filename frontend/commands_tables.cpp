@@ -9,11 +9,11 @@
 
 #include "engine/hash_tables.h"
 #include "engine/print.h"
+#include "engine/settings.h"
 #include "engine/timecontrol.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
 
 namespace {
 

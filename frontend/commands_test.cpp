@@ -1,6 +1,8 @@
 // The "test" command: runs a problem file (titled problems, or an EPD file
 // with "bm"/"am" operations), searches each position and scores the
 // program's answers.
+#include "frontend/commands.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,14 +12,13 @@
 #include "engine/driver.h"
 #include "engine/hash_tables.h"
 #include "engine/movetext.h"
+#include "engine/paths.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
-#include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/paths.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -121,7 +122,8 @@ void SearchTestPosition(SearchBlock* block, TestTotals& totals) {
   const bool right = search.test_avoid_moves ? !listed : listed;
   if (right) {
     totals.right++;
-    LevelPrint(kPrintAlways, "----------------------> solution correct (%d/%d).\n", totals.right, totals.positions);
+    LevelPrint(kPrintAlways, "----------------------> solution correct (%d/%d).\n", totals.right,
+               totals.positions);
   } else {
     totals.wrong++;
     LevelPrint(kPrintAlways, "----------------------> solution incorrect (%d/%d).\n", totals.right,
@@ -142,7 +144,8 @@ void PrintSummary(const TestTotals& totals) {
   LevelPrint(kPrintAlways, "total nodes searched..............%12llu\n", (unsigned long long)totals.nodes);
   LevelPrint(kPrintAlways, "average search depth..............%12.1f\n",
              double(totals.depth_sum) / double(totals.positions));
-  LevelPrint(kPrintAlways, "nodes per second..................%12d\n", int(100 * totals.nodes / uint64_t(time)));
+  LevelPrint(kPrintAlways, "nodes per second..................%12d\n",
+             int(100 * totals.nodes / uint64_t(time)));
   LevelPrint(kPrintAlways, "total time........................%12s\n",
              FormatCentiseconds(unsigned(std::max<int64_t>(totals.time_sum, 0))));
 }

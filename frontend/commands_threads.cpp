@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "engine/print.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ int CommandSmpgroup(SearchBlock*) {
 
 int CommandSmproot(SearchBlock*) {
   if (!TakeNumber("usage:  smproot 0|1\n", &settings.smproot_enabled)) return kCommandDone;
-  LevelPrint(kPrintGeneral, settings.smproot_enabled ? "SMP search split at ply >= 1.\n" : "SMP search split at ply > 1.\n");
+  LevelPrint(kPrintGeneral,
+             settings.smproot_enabled ? "SMP search split at ply >= 1.\n" : "SMP search split at ply > 1.\n");
   return kCommandDone;
 }
 

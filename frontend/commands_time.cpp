@@ -9,6 +9,7 @@
 
 #include "engine/print.h"
 #include "engine/search_block.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "frontend/arguments.h"
@@ -17,7 +18,6 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -74,7 +74,9 @@ int ClampToInt(double value) {
   return int(std::lround(value));
 }
 
-const char* ClockText(int centiseconds) { return FormatCentiseconds(centiseconds > 0 ? unsigned(centiseconds) : 0u); }
+const char* ClockText(int centiseconds) {
+  return FormatCentiseconds(centiseconds > 0 ? unsigned(centiseconds) : 0u);
+}
 
 // The clocks an xboard interface sends. "time" is always the program's own
 // clock and "otim" the opponent's, whichever colour the program plays; the
@@ -192,8 +194,8 @@ int ConsoleTimeControl() {
     case 0:
       LevelPrint(kPrintGeneral, "%d moves/%d minutes primary time control\n", clocks.primary_control_moves,
                  clocks.primary_control_time / 100);
-      LevelPrint(kPrintGeneral, "%d moves/%d minutes secondary time control\n", clocks.secondary_control_moves,
-                 clocks.secondary_control_time / 100);
+      LevelPrint(kPrintGeneral, "%d moves/%d minutes secondary time control\n",
+                 clocks.secondary_control_moves, clocks.secondary_control_time / 100);
       break;
     case 1:
       LevelPrint(kPrintGeneral, " game/%d minutes primary time control\n", clocks.primary_control_time / 100);
@@ -201,7 +203,8 @@ int ConsoleTimeControl() {
     default:
       LevelPrint(kPrintGeneral, "%d moves/%d minutes primary time control\n", clocks.primary_control_moves,
                  clocks.primary_control_time / 100);
-      LevelPrint(kPrintGeneral, "game/%d minutes secondary time control\n", clocks.secondary_control_time / 100);
+      LevelPrint(kPrintGeneral, "game/%d minutes secondary time control\n",
+                 clocks.secondary_control_time / 100);
       break;
   }
   if (clocks.increment) LevelPrint(kPrintGeneral, "increment %d seconds.\n", clocks.increment / 100);
@@ -373,7 +376,8 @@ int CommandTimeleft(SearchBlock*) {
   clocks.time_left[kWhite] = ClampToInt(int64_t(TextToInt(input.tokens[1])) * 100);
   clocks.time_left[kBlack] = ClampToInt(int64_t(TextToInt(input.tokens[2])) * 100);
   if (log_files.log_stream) {
-    fprintf(log_files.log_stream, "time remaining: %s (Zabrel).\n", ClockText(clocks.time_left[game.program_side]));
+    fprintf(log_files.log_stream, "time remaining: %s (Zabrel).\n",
+            ClockText(clocks.time_left[game.program_side]));
     fprintf(log_files.log_stream, "time remaining: %s (opponent).\n",
             ClockText(clocks.time_left[Flip(game.program_side)]));
   }
@@ -385,7 +389,8 @@ int CommandClock(SearchBlock*) {
     unsigned left = clocks.time_left[side] > 0 ? unsigned(clocks.time_left[side]) : 0u;
     LevelPrint(kPrintGeneral, "time remaining (%s): %s", side == kWhite ? "white" : "black",
                FormatHoursMinutesSeconds(left));
-    if (clocks.sudden_death_state != 1) LevelPrint(kPrintGeneral, "  (%d more moves)", clocks.moves_to_control[side]);
+    if (clocks.sudden_death_state != 1)
+      LevelPrint(kPrintGeneral, "  (%d more moves)", clocks.moves_to_control[side]);
     printf("\n");
   }
   LevelPrint(kPrintGeneral, "\n");
@@ -419,7 +424,8 @@ int CommandOperator(SearchBlock*) {
     return kCommandDone;
   }
   clocks.operator_reserve = ClampToInt(int64_t(ClockTextToSeconds(input.tokens[1])) * 100);
-  LevelPrint(kPrintGeneral, "reserving %d seconds per move for operator overhead.\n", clocks.operator_reserve / 100);
+  LevelPrint(kPrintGeneral, "reserving %d seconds per move for operator overhead.\n",
+             clocks.operator_reserve / 100);
   return kCommandDone;
 }
 

@@ -11,17 +11,17 @@
 
 #include "book/book.h"
 #include "book/learn.h"
+#include "engine/paths.h"
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "engine/paths.h"
 #include "frontend/pgn.h"
-#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {
@@ -62,7 +62,8 @@ bool OnList(int list, const char* name) {
 
 int SpecialPlayerSlot(const char* name) {
   for (int slot = 0; slot < kListSlots; slot++)
-    if (player_lists.names[kListSP][slot][0] && strcmp(player_lists.names[kListSP][slot], name) == 0) return slot;
+    if (player_lists.names[kListSP][slot][0] && strcmp(player_lists.names[kListSP][slot], name) == 0)
+      return slot;
   return -1;
 }
 
@@ -80,7 +81,8 @@ void PrintList(int list) {
     if (!name[0]) continue;
     LevelPrint(kPrintGeneral, "%s", name);
     if (list == kListSP) {
-      if (player_lists.special_book[slot][0]) LevelPrint(kPrintGeneral, "  book=%s", player_lists.special_book[slot]);
+      if (player_lists.special_book[slot][0])
+        LevelPrint(kPrintGeneral, "  book=%s", player_lists.special_book[slot]);
       if (player_lists.special_personality[slot][0])
         LevelPrint(kPrintGeneral, "  personality=%s", player_lists.special_personality[slot]);
     }
@@ -131,7 +133,8 @@ void ApplyListEffect(SearchBlock* block, int list, const char* name) {
           special_book_stream = book;
           book_options.selection_book_stream = book;
         } else
-          LevelPrint(kPrintAlways, "Error!  unable to open %s for player %s.\n", player_lists.special_book[slot], name);
+          LevelPrint(kPrintAlways, "Error!  unable to open %s for player %s.\n",
+                     player_lists.special_book[slot], name);
       }
       if (player_lists.special_personality[slot][0]) {
         char line[kTextSize + 32];
@@ -205,7 +208,8 @@ int CommandRejected(SearchBlock*) {
 // typed, 0 included.
 int CommandPing(SearchBlock*) {
   // The polling reads no line while every slot is taken.
-  if (modes.own_search_active.load() && !modes.pondering.load() && game.pending_ping_count < kPendingPingSlots) {
+  if (modes.own_search_active.load() && !modes.pondering.load() &&
+      game.pending_ping_count < kPendingPingSlots) {
     game.pending_pings[game.pending_ping_count++] = TextToInt(input.tokens[1]);
     // No more lines are read until these are answered: the program moves
     // now.
@@ -312,7 +316,8 @@ int CommandList(SearchBlock*) {
         }
       }
     } else if (item[0] == '+' && item[1]) {
-      if (OnList(list, item + 1)) LevelPrint(kPrintGeneral, "Warning: %s is already in %s list.\n", item + 1, kListCodes[list]);
+      if (OnList(list, item + 1))
+        LevelPrint(kPrintGeneral, "Warning: %s is already in %s list.\n", item + 1, kListCodes[list]);
       int slot = 0;
       while (slot < kListSlots && player_lists.names[list][slot][0]) slot++;
       if (slot == kListSlots) {

@@ -6,10 +6,10 @@
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/logfiles.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -104,7 +104,8 @@ bool CommandEdit(SearchBlock* block) {
   int side = kWhite;
   char line[kInputBufferSize];
   for (;;) {
-    if (ReadingStandardInput() && !settings.xboard_mode) printf("edit(%s): ", side == kWhite ? "white" : "black");
+    if (ReadingStandardInput() && !settings.xboard_mode)
+      printf("edit(%s): ", side == kWhite ? "white" : "black");
     fflush(stdout);
     // The end of input ends the editing as "end" does, so that the game
     // never goes on with a half-built position.

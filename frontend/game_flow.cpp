@@ -13,11 +13,11 @@
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "frontend/logfiles.h"
 #include "frontend/pgn.h"
-#include "engine/settings.h"
 #include "frontend/startup.h"
 
 GameFlow game_flow;
@@ -95,7 +95,8 @@ int TrackResignAndDrawScores(SearchBlock* block, int value) {
       }
     }
     int draw_value = search.draw_score_by_side[game.wtm];
-    if (std::abs(std::abs(value) - std::abs(draw_value)) < 2 && search.own_moves_since_book > kDrawOfferMoves) {
+    if (std::abs(std::abs(value) - std::abs(draw_value)) < 2 &&
+        search.own_moves_since_book > kDrawOfferMoves) {
       if (++game_flow.draw_count >= settings.draw_moves) {
         game_flow.draw_count = 0;
         decision = kOfferDraw;
@@ -174,9 +175,9 @@ void ResetForNextGame(int at_startup) {
   game.new_game_requested = 0;
   game.skill_changed = 0;
   if (at_startup) {
-    recorded_settings = {book_options.book_width,       settings.kibitz_level, settings.ics_channel,
-                         settings.resign_threshold, settings.resign_moves, settings.draw_moves,
-                         book_options.book_learning,    settings.accept_draws};
+    recorded_settings = {book_options.book_width,    settings.kibitz_level, settings.ics_channel,
+                         settings.resign_threshold,  settings.resign_moves, settings.draw_moves,
+                         book_options.book_learning, settings.accept_draws};
     return;
   }
   SearchBlock* root = RootBlock();

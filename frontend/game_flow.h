@@ -11,11 +11,11 @@
 // some of it ("resign", "end" and "quit" look at own_side and
 // last_search_value).
 struct GameFlow {
-  int own_side = 1;            // 1 when the program's last own search was for white
-  int last_search_value = 0;   // value of that search, the program's view
-  int draw_offered = 0;        // the program offered a draw with its last move
-  int resign_count = 0;        // consecutive hopeless own searches
-  int draw_count = 0;          // consecutive dead-drawn own searches
+  int own_side = 1;           // 1 when the program's last own search was for white
+  int last_search_value = 0;  // value of that search, the program's view
+  int draw_offered = 0;       // the program offered a draw with its last move
+  int resign_count = 0;       // consecutive hopeless own searches
+  int draw_count = 0;         // consecutive dead-drawn own searches
   // 0 nothing kept; 1 the predicted move was played and the ponder search
   // finished; 2 a finished ponder search waits for the opponent's move.
   int ponder_result = 0;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/search_block.h"
-#include "frontend/pgn.h"
 #include "engine/settings.h"
+#include "frontend/pgn.h"
 
 struct SavedGame {
   BoardPosition position;

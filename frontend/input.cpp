@@ -169,8 +169,7 @@ int TakeInputLine(int wait, char* buffer) {
   memcpy(buffer, input.pending_input, size_t(length));
   buffer[length] = 0;
   if (char* cr = strchr(buffer, '\r')) *cr = ' ';
-  input.last_line_from_stdin =
-      memchr(input.pending_from_stdin, 0, size_t(length) + 1) == nullptr ? 1 : 0;
+  input.last_line_from_stdin = memchr(input.pending_from_stdin, 0, size_t(length) + 1) == nullptr ? 1 : 0;
   DropPendingBytes(length + 1);
   return 1;
 }

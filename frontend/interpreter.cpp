@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "engine/print.h"
+#include "engine/settings.h"
 #include "epd/epd.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
-#include "engine/settings.h"
 #include "frontend/startup.h"
 
 namespace {
@@ -26,11 +26,11 @@ enum class Match : unsigned char {
 };
 
 enum class Busy : unsigned char {
-  kRuns,        // runs during a search as well
-  kRefused,     // result 2 while busy, before any argument is read
-  kOwnRule,     // the handler applies its own busy rule
-  kChangeRefused, // refused while busy unless it only lists or saves
-  kClearRefused // refused while busy with the single argument "clear"
+  kRuns,           // runs during a search as well
+  kRefused,        // result 2 while busy, before any argument is read
+  kOwnRule,        // the handler applies its own busy rule
+  kChangeRefused,  // refused while busy unless it only lists or saves
+  kClearRefused    // refused while busy with the single argument "clear"
 };
 
 // Whether the handler's arguments are split at '/' like the command word
@@ -211,10 +211,14 @@ bool Passes(const ChainTest& test, int token_count, char** tokens) {
   const char* first = tokens[0];
   if (test.not_token && strcmp(first, test.not_token) == 0) return false;
   switch (test.match) {
-    case Match::kPrefix: return MatchCommandWord(test.word, first);
-    case Match::kExact: return strcmp(test.word, first) == 0;
-    case Match::kSecondToken: return token_count > 1 && strcmp(test.word, tokens[1]) == 0;
-    case Match::kFenToken: return CountChar(first, '/') > 3;
+    case Match::kPrefix:
+      return MatchCommandWord(test.word, first);
+    case Match::kExact:
+      return strcmp(test.word, first) == 0;
+    case Match::kSecondToken:
+      return token_count > 1 && strcmp(test.word, tokens[1]) == 0;
+    case Match::kFenToken:
+      return CountChar(first, '/') > 3;
   }
   return false;
 }
@@ -227,14 +231,17 @@ const ChainTest* FindChainTest(int token_count, char** tokens) {
 
 bool RefusedWhileBusy(const ChainTest& test) {
   switch (test.busy) {
-    case Busy::kRefused: return true;
+    case Busy::kRefused:
+      return true;
     // Loading or setting terms rebuilds tables that the search reads.
     case Busy::kChangeRefused:
       return !(input.token_count == 2 && strcmp(input.tokens[1], "list") == 0) &&
              !(input.token_count == 3 && strcmp(input.tokens[1], "save") == 0);
-    case Busy::kClearRefused: return input.token_count == 2 && MatchCommandWord("clear", input.tokens[1]);
+    case Busy::kClearRefused:
+      return input.token_count == 2 && MatchCommandWord("clear", input.tokens[1]);
     case Busy::kRuns:
-    case Busy::kOwnRule: return false;
+    case Busy::kOwnRule:
+      return false;
   }
   return false;
 }

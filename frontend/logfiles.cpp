@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/print.h"
 #include "engine/paths.h"
+#include "engine/print.h"
 #include "engine/settings.h"
 #include "frontend/startup.h"
 

@@ -21,7 +21,6 @@ struct LogFiles {
 
 extern LogFiles log_files;
 
-
 // The number of the next log and game file pair. A number is handed out
 // only when neither of its files exists, except that a short log (under
 // 1300 bytes) left by an earlier run under the last number in use is taken

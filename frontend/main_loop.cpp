@@ -14,6 +14,7 @@
 #include "engine/output.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "frontend/game_flow.h"
@@ -21,7 +22,6 @@
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
 #include "frontend/ponder.h"
-#include "engine/settings.h"
 #include "frontend/startup.h"
 #include "frontend/xboard_replies.h"
 
@@ -104,7 +104,8 @@ void MakeOpponentMove(SearchBlock* root, PackedMove move) {
   WriteGameRecord(NextGameRecordIndex(), MoveToSan(root, move, 0, game.wtm));
   PlayMoveAtRoot(root, move, game.wtm);
   int used = game_flow.opponent_move_time - game_flow.wait_begin_time;
-  if (!game.force_mode) LevelPrint(kPrintTime, "              time used: %s\n", FormatCentiseconds(unsigned(used)));
+  if (!game.force_mode)
+    LevelPrint(kPrintTime, "              time used: %s\n", FormatCentiseconds(unsigned(used)));
   UpdateClocksAfterMove(used, game.wtm);
   AdvanceSideToMove();
   search.last_move = move;
@@ -225,7 +226,8 @@ void PlayOwnMove(SearchBlock* root, int value) {
       snprintf(game.game_result_text, sizeof game.game_result_text, "%s", game.wtm ? "1-0" : "0-1");
     }
     int used = search.own_clock_end_time - search.own_clock_begin_time;
-    LevelPrint(kPrintTime, "              time used: %s\n", FormatCentiseconds(unsigned(used > 0 ? used : 0)));
+    LevelPrint(kPrintTime, "              time used: %s\n",
+               FormatCentiseconds(unsigned(used > 0 ? used : 0)));
     UpdateClocksAfterMove(used, game.wtm);
     WriteGameRecord(NextGameRecordIndex(), san);
     game_flow.last_search_value = value;
@@ -248,7 +250,8 @@ void PlayOwnMove(SearchBlock* root, int value) {
     search.own_moves_since_book = 0;
     search.predicted_count++;
     if (game.ponder_move)
-      snprintf(game.book_hint_text, sizeof game.book_hint_text, "%s", MoveToSan(root, game.ponder_move, 0, game.wtm));
+      snprintf(game.book_hint_text, sizeof game.book_hint_text, "%s",
+               MoveToSan(root, game.ponder_move, 0, game.wtm));
   } else {
     search.own_moves_since_book++;
   }
@@ -342,7 +345,8 @@ void MainLoop() {
     // pings waiting since then, in the order they came.
     CarryOutKeptCommands();
     if (game.pending_ping_count) {
-      for (int i = 0; i < game.pending_ping_count; i++) LevelPrint(kPrintAlways, "pong %d\n", game.pending_pings[i]);
+      for (int i = 0; i < game.pending_ping_count; i++)
+        LevelPrint(kPrintAlways, "pong %d\n", game.pending_pings[i]);
       game.pending_ping_count = 0;
       startup.saved_position = root->position;
     }

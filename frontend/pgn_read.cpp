@@ -6,13 +6,13 @@
 #include "engine/movetext.h"
 #include "engine/position.h"
 #include "engine/print.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/pgn.h"
-#include "engine/settings.h"
 
 PgnScanState pgn_scan;
 
@@ -163,7 +163,6 @@ int FenMoveNumber(const char* fen) {
   return ReadWholeInteger(text, 1, kMoveNumberMax, &number) ? int(number) : 1;
 }
 
-
 // A FEN tag that cannot be set up refuses its game: the message names the
 // tag, and the game's movetext is passed over.
 void RefuseGameOfFenTag(const char* value) {
@@ -211,8 +210,8 @@ int ReadTagPair() {
     char* store;
   };
   const KnownTag known[] = {
-      {"Event", players.pgn_event},         {"Site", players.pgn_site},
-      {"Round", players.pgn_round},         {"Date", players.pgn_date},
+      {"Event", players.pgn_event},           {"Site", players.pgn_site},
+      {"Round", players.pgn_round},           {"Date", players.pgn_date},
       {"WhiteElo", players.white_player_elo}, {"White", players.white_player_name},
       {"BlackElo", players.black_player_elo}, {"Black", players.black_player_name},
       {"Result", game.game_result_text},
@@ -291,8 +290,8 @@ int SkipCommentOrVariation(FILE* stream, char* suggestion) {
       bool continuation;
       if (!ReadPgnLine(stream, &continuation)) return kPgnEnd;
       if (pgn_scan.pgn_line_number - first_line >= kPgnSkipLineLimit) {
-        LevelPrint(kPrintAlways, "ERROR.  comment spans over %d lines, starting at line %d\n", kPgnSkipLineLimit,
-                   first_line);
+        LevelPrint(kPrintAlways, "ERROR.  comment spans over %d lines, starting at line %d\n",
+                   kPgnSkipLineLimit, first_line);
         // The line just read is looked at afresh: it may begin the next game.
         pgn_scan.line_waiting = 1;
         pgn_scan.pgn_in_moves = 0;

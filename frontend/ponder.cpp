@@ -7,19 +7,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/attacks.h"
 #include "engine/driver.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movetext.h"
 #include "engine/print.h"
-#include "engine/attacks.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "engine/tt.h"
 #include "frontend/game_flow.h"
 #include "frontend/search_input.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ int PonderOpponentMove(int wtm) {
   SearchBlock* root = RootBlock();
   // Step 1: no pondering when input that the search cannot look at (piped
   // console input, an "input" file, batch mode) could never end it.
-  if (!settings.ponder || game.force_mode || game.game_over || !InputCanStopSearch() || InputPending()) return 0;
+  if (!settings.ponder || game.force_mode || game.game_over || !InputCanStopSearch() || InputPending())
+    return 0;
   // Step 2: the move number to restore, and no hint yet.
   const int move_number = game.move_number;
   snprintf(game.hint_text, sizeof game.hint_text, "none");
@@ -118,7 +119,8 @@ int PonderOpponentMove(int wtm) {
   // Step 6: announce the predicted move and keep it as the hint.
   const PackedMove move = game.ponder_move;
   const char* san = MoveToSan(root, move, 0, wtm);
-  LevelPrint(kPrintGeneral, wtm ? "White(%d): %s [pondering]\n" : "Black(%d): %s [pondering]\n", move_number, san);
+  LevelPrint(kPrintGeneral, wtm ? "White(%d): %s [pondering]\n" : "Black(%d): %s [pondering]\n", move_number,
+             san);
   snprintf(game.hint_text, sizeof game.hint_text, "%s", san);
   game.hint_position_key = root->position.hash_key;
   if (settings.post_mode) {

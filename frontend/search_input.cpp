@@ -10,6 +10,7 @@
 #include "engine/movetext.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/split.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
@@ -18,7 +19,6 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "engine/settings.h"
 #include "frontend/xboard_replies.h"
 
 namespace {
@@ -44,9 +44,7 @@ bool TakePendingLine() {
 
 // The game's move number. A ponder search for the opponent's move as black
 // runs with the number already raised for the program's answer.
-int GameMoveNumber() {
-  return modes.pondering && !game.wtm ? game.move_number - 1 : game.move_number;
-}
+int GameMoveNumber() { return modes.pondering && !game.wtm ? game.move_number - 1 : game.move_number; }
 
 // Stops the search and leaves the line for the front end to run after it.
 void StopForLine() {

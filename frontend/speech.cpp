@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "frontend/game_flow.h"
 #include "engine/settings.h"
+#include "frontend/game_flow.h"
 
 // The word is handed over as one argument, without a shell, so no text of
 // a move or a command can become a command line. A missing or failing

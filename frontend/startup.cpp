@@ -11,15 +11,22 @@
 
 #include "book/book.h"
 #include "book/book_hooks.h"
+#include "engine/alloc.h"
+#include "engine/attacks.h"
 #include "engine/bitboards.h"
+#include "engine/hash_tables.h"
+#include "engine/hooks.h"
 #include "engine/keys.h"
+#include "engine/paths.h"
+#include "engine/position.h"
 #include "engine/print.h"
+#include "engine/regular_file.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "epd/epd.h"
 #include "epd/epd_hooks.h"
 #include "eval/eval.h"
-#include "engine/alloc.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/game_snapshot.h"
@@ -27,13 +34,6 @@
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
 #include "frontend/pgn.h"
-#include "engine/paths.h"
-#include "engine/regular_file.h"
-#include "engine/settings.h"
-#include "engine/hash_tables.h"
-#include "engine/position.h"
-#include "engine/attacks.h"
-#include "engine/hooks.h"
 #include "frontend/search_input.h"
 
 StartupState startup;
@@ -209,8 +209,9 @@ void Main(int argc, char** argv) {
 void InstallFrontEndHooks() {
   engine_hooks = {ExitProgram, InputPending, HandleInputWhileSearching, CurrentLogStream, BookChooseMove};
   book_hooks = {ScanPgn, NextPgnMove, LastPgnWord, PgnPlayValue};
-  epd_hooks = {GameFile,     SetGameFile,    WriteGameRecord,   ReadGameRecord,       ClearGameRecords, NextGameRecordIndex,
-               SetUpFenText, SaveGameForEpd, RestoreGameForEpd, ReadingStandardInput, TakeAndDropInputLine};
+  epd_hooks = {GameFile,          SetGameFile,          WriteGameRecord,     ReadGameRecord,
+               ClearGameRecords,  NextGameRecordIndex,  SetUpFenText,        SaveGameForEpd,
+               RestoreGameForEpd, ReadingStandardInput, TakeAndDropInputLine};
 }
 
 void ExitProgram(int status) {

@@ -33,7 +33,8 @@ bool LooksLikeMoveText(const char* token) {
     length--;
     if (length > 0 && token[length - 1] == '=') length--;
   }
-  if (length < 2 || !InSet(token[length - 2], "abcdefgh") || !InSet(token[length - 1], "12345678")) return false;
+  if (length < 2 || !InSet(token[length - 2], "abcdefgh") || !InSet(token[length - 1], "12345678"))
+    return false;
   length -= 2;
   // What comes before, each part at most once and in this order; the parts'
   // letters differ, so taking each one when it is there decides.

@@ -110,10 +110,13 @@ void FillNoInformation(uint8_t* data, size_t filled, bool two_byte) {
     std::memset(data + filled, 127, kCacheBlockBytes - filled);
     return;
   }
-  for (size_t i = filled & ~size_t(1); i < size_t(kCacheBlockBytes); i += 2) data[i] = 0xFF, data[i + 1] = 0x7F;
+  for (size_t i = filled & ~size_t(1); i < size_t(kCacheBlockBytes); i += 2)
+    data[i] = 0xFF, data[i + 1] = 0x7F;
 }
 
-bool PassingOpenError(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR; }
+bool PassingOpenError(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR;
+}
 
 // Opens (if needed) and reads or decodes one block into d->data. Takes and
 // releases the side's file lock.
@@ -302,7 +305,8 @@ void ClosePartFilesOfSide(int row, int side) {
 int FetchCachedTableByte(int row, int side, uint32_t block, int offset) {
   TablebaseCatalogRow& r = TablebaseCatalog[row];
   TableCacheBucket* buckets = r.buckets[side];
-  if (!buckets || !BlockCache.cache_block_count || offset < 0 || offset >= kCacheBlockBytes) return kNoTableByte;
+  if (!buckets || !BlockCache.cache_block_count || offset < 0 || offset >= kCacheBlockBytes)
+    return kNoTableByte;
   TableCacheBucket& bucket = buckets[block & (kCacheBuckets - 1)];
   SpinLockAcquire(bucket.lock);
   for (CacheBlockDescriptor* d = bucket.head; d; d = d->bucket_next) {

@@ -275,7 +275,8 @@ int FetchCompressedBlock(DecoderState* state, const CompressedPartIndex* index, 
   if (std::fseek(file, long(start), SEEK_SET) != 0) return kFetchSeekFailed;
   if (std::fread(state->input, 1, size_t(stored), file) != size_t(stored)) return kFetchShortRead;
   std::memset(state->input + stored, 0, kInputSlack);
-  if (ChecksumBytes(state->input, size_t(stored)) != index->checksums[2 * block + 1]) return kBlockStoredChecksum;
+  if (ChecksumBytes(state->input, size_t(stored)) != index->checksums[2 * block + 1])
+    return kBlockStoredChecksum;
   state->pending_length = 0;
   if (state->stored_size == state->expected_size) {
     std::memcpy(state->output, state->input, size_t(stored));

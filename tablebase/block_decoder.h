@@ -91,9 +91,7 @@ struct BitReader {
     return v;
   }
   // Bits taken from the stream so far.
-  uint64_t BitsUsed() const {
-    return (uint64_t(input_pointer - begin) + overrun) * 8 - uint64_t(count + 16);
-  }
+  uint64_t BitsUsed() const { return (uint64_t(input_pointer - begin) + overrun) * 8 - uint64_t(count + 16); }
 };
 
 // Builds a table of 2^w direct entries and up to 2n node entries.

@@ -34,7 +34,8 @@ int64_t FileLength(FILE* file) {
 
 // Bytes 14-21 name the compressor, 44-57 its author; the line ends in CR LF
 // and four zero bytes fill the banner.
-const uint8_t kCompressedBanner[kBannerBytes] = "Zabrel tables MORVELAN version 1.0, 2025-26 Tarsel Obrinsk\r\n";
+const uint8_t kCompressedBanner[kBannerBytes] =
+    "Zabrel tables MORVELAN version 1.0, 2025-26 Tarsel Obrinsk\r\n";
 static_assert(sizeof "Zabrel tables MORVELAN version 1.0, 2025-26 Tarsel Obrinsk\r\n" == 61);
 
 void FreeCompressedIndex(CompressedPartIndex* index) { std::free(index); }
@@ -91,7 +92,8 @@ int LoadCompressedHeader(CompressedPartIndex** index_out, FILE* file) {
   tb_decoder_memory += int64_t(index_bytes);
   index->block_size = 1 << exponent;
   index->block_count = block_count;
-  for (size_t i = 0; i < checksum_count; i++) index->checksums[i] = ReadBigEndian32(header + kFixedHeaderBytes + 4 * i);
+  for (size_t i = 0; i < checksum_count; i++)
+    index->checksums[i] = ReadBigEndian32(header + kFixedHeaderBytes + 4 * i);
 
   BitReader field;
   field.Start(header + field_start, header + header_length);
@@ -125,7 +127,8 @@ int LoadCompressedHeader(CompressedPartIndex** index_out, FILE* file) {
   for (int32_t g = 0; 16 * int64_t(g) <= block_count; g++) index->anchors[g] = int32_t(sizes[16 * g]);
   index->anchors[block_count / 16 + 1] = int32_t(sizes[block_count]);
   for (int32_t i = 0; i <= block_count; i++) {
-    int64_t delta = (i & 8) ? int64_t(index->anchors[i / 16 + 1]) - sizes[i] : int64_t(sizes[i]) - index->anchors[i / 16];
+    int64_t delta =
+        (i & 8) ? int64_t(index->anchors[i / 16 + 1]) - sizes[i] : int64_t(sizes[i]) - index->anchors[i / 16];
     if (delta < 0 || delta > 65535) return kHeaderLayout;
     index->deltas[i] = uint16_t(delta);
   }

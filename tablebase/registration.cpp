@@ -164,7 +164,8 @@ bool RegisterTablePart(const char* directory, int row, int side, int part) {
       std::printf("*** %s: Unsupported block size %d\n", path, index->block_size);
       sound = false;
     } else {
-      uint64_t entries = uint64_t(index->last_block_size) + uint64_t(index->block_size) * (index->block_count - 1);
+      uint64_t entries =
+          uint64_t(index->last_block_size) + uint64_t(index->block_size) * (index->block_count - 1);
       if (two_byte) entries /= 2;
       sound = VerifyPartSize(row, side, part, entries, path);
     }

@@ -16,7 +16,8 @@
 int main() {
   SearchBlock* root = PrepareSearchForTests();
   settings.display_mask = 0;
-  if (SetUpSearchPosition(root, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1") != kSetUpAccepted) {
+  if (SetUpSearchPosition(root, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1") !=
+      kSetUpAccepted) {
     printf("the initial position was refused\n");
     return 1;
   }

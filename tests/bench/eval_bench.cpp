@@ -15,9 +15,9 @@
 #include "engine/hash_tables.h"
 #include "engine/keys.h"
 #include "engine/position.h"
+#include "engine/settings.h"
 #include "eval/eval.h"
 #include "eval/pawn_entry.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ const std::vector<Sample>& Samples() {
     BuildKeyTables();
     BuildKingSafetyTable();
     tables.pawn_table_entries = 16384;
-    tables.pawn_table_base =
-        static_cast<PawnStructureEntry*>(std::aligned_alloc(32, tables.pawn_table_entries * sizeof(PawnStructureEntry)));
+    tables.pawn_table_base = static_cast<PawnStructureEntry*>(
+        std::aligned_alloc(32, tables.pawn_table_entries * sizeof(PawnStructureEntry)));
     WipePawnTable();
     std::vector<Sample> out;
     auto block = std::make_unique<SearchBlock>();
@@ -47,7 +47,8 @@ const std::vector<Sample>& Samples() {
       std::istringstream words(line);
       std::string f[4];
       if (!(words >> f[0] >> f[1] >> f[2] >> f[3])) continue;
-      if (ParseFenText(block.get(), (f[0] + " " + f[1] + " " + f[2] + " " + f[3]).c_str(), 0) != kSetUpAccepted)
+      if (ParseFenText(block.get(), (f[0] + " " + f[1] + " " + f[2] + " " + f[3]).c_str(), 0) !=
+          kSetUpAccepted)
         continue;
       out.push_back({block->position, block->ply_status[0], game.wtm});
     }

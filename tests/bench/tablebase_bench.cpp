@@ -29,8 +29,10 @@ std::vector<Sample> Samples(int row, int side, bool with_ep) {
     int used[2][7] = {};
     for (int i = 0; i < m.count; i++) {
       int c = m.men[i].colour, k = m.men[i].kind;
-      if (k == tbgen::kK) s.lists[c][kKingSlot] = squares[i];
-      else s.lists[c][SlotBase(k) + used[c][k]++] = squares[i];
+      if (k == tbgen::kK)
+        s.lists[c][kKingSlot] = squares[i];
+      else
+        s.lists[c][SlotBase(k) + used[c][k]++] = squares[i];
     }
     s.ep = ep;
   }

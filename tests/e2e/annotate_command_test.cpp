@@ -3,11 +3,11 @@
 // (parsed, and loaded by a headless browser) and the LaTeX output, the
 // error exits, and the game in progress left as it was.
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <algorithm>
-#include <cstdlib>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -74,8 +74,8 @@ bool ParseVariation(const std::string& line, Variation& v) {
   return true;
 }
 
-constexpr const char* kHeaderTags[] = {"Event", "Site", "Date", "Round", "White", "WhiteElo",
-                                       "Black", "BlackElo", "Result", "Annotator"};
+constexpr const char* kHeaderTags[] = {"Event",    "Site",  "Date",     "Round",  "White",
+                                       "WhiteElo", "Black", "BlackElo", "Result", "Annotator"};
 
 // Two real games, both sides, at a fixed depth: the header, the side,
 // margin and time lines, the move lines, and variations whose depth,
@@ -93,7 +93,8 @@ TEST(Annotate, TextOutputOfRealGames) {
   ASSERT_FALSE(lines.empty());
 
   int games = 0, variations = 0, move_lines = 0;
-  static const std::regex move_line(R"(^ {0,2}\d+\.( {0,7}\S+)( {0,7}\S+)?$|^ {0,2}\d+\.     \.\.\. {0,7}\S+$)");
+  static const std::regex move_line(
+      R"(^ {0,2}\d+\.( {0,7}\S+)( {0,7}\S+)?$|^ {0,2}\d+\.     \.\.\. {0,7}\S+$)");
   std::vector<Variation> group;
   auto check_group = [&] {
     if (group.empty()) return;
@@ -254,7 +255,8 @@ constexpr const char* kHostileGame =
     "\n"
     "1. Kf1 h6 *\n";
 
-constexpr const char* kHostileDiagram = "......k./.....ppp/......../......../......../......../.....PPP/...R..K.";
+constexpr const char* kHostileDiagram =
+    "......k./.....ppp/......../......../......../......../.....PPP/...R..K.";
 
 // Parses an HTML file with python's html.parser: prints the tag-nesting
 // errors, the script elements and each diagram's squares by their ALT texts.
@@ -329,10 +331,11 @@ TEST(Annotate, HtmlParsesAndLoadsInABrowser) {
   EXPECT_NE(checked.find("exit=0"), std::string::npos) << checked;
 
   std::string shot = dir + "/shot.png";
-  std::string browser =
-      RunCommand("timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-dev-shm-usage "
-                 "--user-data-dir=" + dir + "/profile --window-size=1024,768 --screenshot=" + shot + " file://" +
-                 dir + "/hostile.pgn.html 2>&1");
+  std::string browser = RunCommand(
+      "timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-dev-shm-usage "
+      "--user-data-dir=" +
+      dir + "/profile --window-size=1024,768 --screenshot=" + shot + " file://" + dir +
+      "/hostile.pgn.html 2>&1");
   EXPECT_NE(browser.find("exit=0"), std::string::npos) << browser;
   EXPECT_GT(ReadFileText(shot).size(), 1000u) << browser;
 }
@@ -363,7 +366,8 @@ TEST(Annotate, LatexStructureAndEscaping) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "\\documentclass[12pt,twocolumn]{article}");
   EXPECT_NE(tex.find("\\textbf{\\sc \\textbackslash{}input\\{/etc/passwd\\} 100\\% "
-                     "\\textbackslash{}write18\\{touch pwned\\}  -- Smith \\& Jones \\$x\\_1\\^{}2\\$ \\#1 \\~{} }\\\\\n"),
+                     "\\textbackslash{}write18\\{touch pwned\\}  -- Smith \\& Jones \\$x\\_1\\^{}2\\$ \\#1 "
+                     "\\~{} }\\\\\n"),
             std::string::npos)
       << tex;
   EXPECT_EQ(tex.find("\\input{/etc"), std::string::npos);
@@ -459,8 +463,10 @@ TEST(Annotate, ErrorExitsCloseTheOutputAndClearTheState) {
     EXPECT_EQ(run.exit_status, 0) << c.command;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.command << "\n" << run.output;
     EXPECT_NE(run.output.find("setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w  - -\n"), std::string::npos)
-        << c.command << "\n" << run.output;
-    EXPECT_NE(run.output.find("Rd8#\n1-0 {White mates}"), std::string::npos) << c.command << "\n" << run.output;
+        << c.command << "\n"
+        << run.output;
+    EXPECT_NE(run.output.find("Rd8#\n1-0 {White mates}"), std::string::npos) << c.command << "\n"
+                                                                             << run.output;
     EXPECT_EQ(ReadFileText(dir + "/game.pgn.can"), "an earlier annotation\n") << c.command;
   }
 }
@@ -473,7 +479,8 @@ TEST(Annotate, RefusedArgumentsNeverTouchAnEarlierOutput) {
   struct Case {
     std::string arguments, message;
   };
-  const std::string moves = "ERROR, the moves must be a move number or two joined by '-' (\"5\", \"10-20\"), not \"";
+  const std::string moves =
+      "ERROR, the moves must be a move number or two joined by '-' (\"5\", \"10-20\"), not \"";
   const std::vector<Case> cases = {
       {"x 1 0 1", "invalid colour or player name, retry\n"},
       {"B 1 0 1", "invalid colour or player name, retry\n"},
@@ -496,7 +503,8 @@ TEST(Annotate, RefusedArgumentsNeverTouchAnEarlierOutput) {
   WriteFileText(dir + "/game.pgn", FirstGames(ZABREL_TESTDATA "/pgn/capablanca.pgn", 1));
   std::string script = "ponder off\nsd 1\n";
   for (const Case& c : cases)
-    for (const auto& command : commands) script += std::string(command[0]) + " game.pgn " + c.arguments + "\n";
+    for (const auto& command : commands)
+      script += std::string(command[0]) + " game.pgn " + c.arguments + "\n";
   for (const auto& command : commands)
     WriteFileText(dir + "/game.pgn" + command[1], std::string("earlier ") + command[0] + " output\n");
   ProgramOptions options;
@@ -512,10 +520,13 @@ TEST(Annotate, RefusedArgumentsNeverTouchAnEarlierOutput) {
             3 * int(cases.size() - 2));
   EXPECT_EQ(run.output.find("White(1): e4"), std::string::npos) << run.output;
   for (const auto& command : commands)
-    EXPECT_EQ(ReadFileText(dir + "/game.pgn" + command[1]), std::string("earlier ") + command[0] + " output\n");
+    EXPECT_EQ(ReadFileText(dir + "/game.pgn" + command[1]),
+              std::string("earlier ") + command[0] + " output\n");
   // The ranges' edges are taken.
-  run = RunZabrel("ponder off\nsd 1\nannotate game.pgn w 1-1 -320 0 -256\nannotate game.pgn wb 2-2 320 1000000 256\nquit\n",
-                  options);
+  run = RunZabrel(
+      "ponder off\nsd 1\nannotate game.pgn w 1-1 -320 0 -256\nannotate game.pgn wb 2-2 320 1000000 "
+      "256\nquit\n",
+      options);
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
   EXPECT_EQ(Count(run.output, "[Event "), 0);
   EXPECT_EQ(Count(ReadFileText(dir + "/game.pgn.can"), "[Event "), 1);
@@ -550,9 +561,10 @@ TEST(Annotate, TagValuesAreEscapedAsPgn) {
 TEST(Annotate, GameFromAFenTagKeepsItsMoveNumbers) {
   std::string dir = MakeTemporaryDirectory();
   // Capablanca - Corzo, Havana 1901, game 1, from before 9...Nxe4.
-  WriteFileText(dir + "/game.pgn",
-                "[Event \"Havana m\"]\n[FEN \"r1bq1rk1/p1pp1ppp/2p2n2/8/4P3/2BQ4/PPP2PPP/R3KB1R b KQ - 1 9\"]\n"
-                "[SetUp \"1\"]\n\n9...Nxe4 10.Qxe4 Re8 11.Be5 f6 12.O-O-O fxe5 *\n");
+  WriteFileText(
+      dir + "/game.pgn",
+      "[Event \"Havana m\"]\n[FEN \"r1bq1rk1/p1pp1ppp/2p2n2/8/4P3/2BQ4/PPP2PPP/R3KB1R b KQ - 1 9\"]\n"
+      "[SetUp \"1\"]\n\n9...Nxe4 10.Qxe4 Re8 11.Be5 f6 12.O-O-O fxe5 *\n");
   ProgramOptions options;
   options.working_directory = dir;
   options.timeout_seconds = 120;
@@ -584,15 +596,17 @@ TEST(Annotate, FailedWritesAreReported) {
   for (const auto& command : commands) {
     const std::string output = std::string("game.pgn") + command[1];
     // Standard output goes through a pipe to a process without the limit.
-    WriteFileText(dir + "/script.txt", "ponder off\nsd 1\n" + std::string(command[0]) +
-                                           " game.pgn w 1-3 0 1\nsd 2\ngo\nquit\n");
+    WriteFileText(dir + "/script.txt",
+                  "ponder off\nsd 1\n" + std::string(command[0]) + " game.pgn w 1-3 0 1\nsd 2\ngo\nquit\n");
     const std::string line = "cd '" + dir + "' && ZABREL_LOG_PATH='" + dir + "' prlimit --fsize=600 '" +
                              ZABREL_BINARY + "' < script.txt 2>&1 | cat > said.txt";
     ASSERT_EQ(std::system(("bash -c \"trap '' XFSZ; " + line + "\"").c_str()), 0) << command[0];
     const std::string said = ReadFileText(dir + "/said.txt");
-    EXPECT_NE(said.find("ERROR!  write to " + output + " failed, disk probably full; the annotation is incomplete.\n"),
+    EXPECT_NE(said.find("ERROR!  write to " + output +
+                        " failed, disk probably full; the annotation is incomplete.\n"),
               std::string::npos)
-        << command[0] << "\n" << said;
+        << command[0] << "\n"
+        << said;
     EXPECT_EQ(ReadFileText(dir + "/" + output).size(), 600u) << command[0];
     // The game in progress is searched afterwards.
     EXPECT_NE(said.find("White(1): "), std::string::npos) << said;

@@ -22,7 +22,8 @@ double FirstTimeUsedAfter(XboardSession& session, size_t mark, int timeout_ms) {
     for (const std::string& line : session.LinesSince(mark)) {
       std::smatch parts;
       if (std::regex_search(line, parts, used))
-        return (parts[1].matched ? 60 * std::atof(parts[1].str().c_str()) : 0) + std::atof(parts[2].str().c_str());
+        return (parts[1].matched ? 60 * std::atof(parts[1].str().c_str()) : 0) +
+               std::atof(parts[2].str().c_str());
     }
     session.Drain(100);
   }
@@ -57,7 +58,8 @@ TEST(Clocks, EachGameStartsItsOwnClock) {
     session.Send(c.move);
     double used = FirstTimeUsedAfter(session, mark, 20000);
     EXPECT_GE(used, 0) << session.Transcript();
-    EXPECT_LT(used, 1.5) << "the pause before the game was charged to its first move\n" << session.Transcript();
+    EXPECT_LT(used, 1.5) << "the pause before the game was charged to its first move\n"
+                         << session.Transcript();
     EXPECT_EQ(session.Quit(), 0);
   }
 }

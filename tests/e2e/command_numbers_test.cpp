@@ -60,10 +60,11 @@ TEST(CommandNumbers, UsableValuesAreTaken) {
       "mn 12\nquit\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output.find("nothing changed"), std::string::npos) << run.output;
-  for (const char* shown : {"40 moves/300 seconds primary time control", " game/30 seconds primary time control",
-                            "time remaining:  90:00 (white).", "search depth set to 0.", "search nodes set to 0.",
-                            "search time set to 2.50.", "reserving 90 seconds per move", "resign after 5 consecutive",
-                            "move number set to 12"})
+  for (const char* shown :
+       {"40 moves/300 seconds primary time control", " game/30 seconds primary time control",
+        "time remaining:  90:00 (white).", "search depth set to 0.", "search nodes set to 0.",
+        "search time set to 2.50.", "reserving 90 seconds per move", "resign after 5 consecutive",
+        "move number set to 12"})
     EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
 }
 

@@ -132,8 +132,9 @@ TEST(EpdCommands, HelpOfCommandsNotYetBuiltSaysSo) {
     EXPECT_TRUE(Contains(run.output.substr(heading), "This version does not")) << word << "\n" << run.output;
   }
   ProgramRun run = RunZabrel("epdcert\nepdlpgn x.pgn\nquit\n");
-  EXPECT_TRUE(Contains(run.output, "This command is not yet implemented.\n"
-                                   "EG fault: a problem occurred during epdlpgn processing\n"))
+  EXPECT_TRUE(Contains(run.output,
+                       "This command is not yet implemented.\n"
+                       "EG fault: a problem occurred during epdlpgn processing\n"))
       << run.output;
 }
 
@@ -176,10 +177,10 @@ TEST(EpdCommands, DestructiveRecordsAreLoadedOrRefused) {
   }
 }
 
-
 // The deepest count up to `max_depth` of every line of perft.epd.
 std::vector<PerftCase> PerftCases(int max_depth) {
-  return DeepestPerftCases(TestData("epd/perft.epd"), [&](int depth, uint64_t) { return depth <= max_depth; });
+  return DeepestPerftCases(TestData("epd/perft.epd"),
+                           [&](int depth, uint64_t) { return depth <= max_depth; });
 }
 
 // "epdenum" (the kit's generator) and "perft" (the engine's) against the
@@ -500,9 +501,11 @@ TEST(EpdCommands, LoadedPositionsStartTheGameAsSetboardDoes) {
   };
   for (const Case& c : cases) {
     std::string dir = MakeTemporaryDirectory();
-    WriteFileText(dir + "/wac5.epd", wac[0] + "\n" + wac[1] + "\n" + wac[2] + "\n" + wac[3] + "\n" + wac[4] + "\n");
+    WriteFileText(dir + "/wac5.epd",
+                  wac[0] + "\n" + wac[1] + "\n" + wac[2] + "\n" + wac[3] + "\n" + wac[4] + "\n");
     WriteFileText(dir + "/wac2.epd", wac[0] + "\n" + wac[1] + "\n");
-    ProgramRun run = RunIn(dir, "book off\nsd 2\ngo\ngo\ngo\ngo\n" + c.commands + "go\ngo\nsavegame g.pgn\nsavepos\n");
+    ProgramRun run =
+        RunIn(dir, "book off\nsd 2\ngo\ngo\ngo\ngo\n" + c.commands + "go\ngo\nsavegame g.pgn\nsavepos\n");
     EXPECT_FALSE(Contains(run.output, "EG fault")) << c.name << run.output;
     std::string saved = ReadFileText(dir + "/g.pgn");
     EXPECT_TRUE(Contains(saved, "[FEN \"" + c.fen + "\"]\n[SetUp \"1\"]\n")) << c.name << saved;
@@ -520,10 +523,21 @@ TEST(EpdCommands, OtherCommandsLeaveTheGameInProgress) {
   std::string dir = MakeTemporaryDirectory();
   std::vector<std::string> wac = Lines(ReadFileText(TestData("epd/wac.epd")));
   WriteFileText(dir + "/in.epd", wac.at(0) + "\n" + wac.at(3) + "\n");
-  const char* commands[] = {"epdshow",      "epddsml",        "epddpgn",           "epdspgn s.pgn",
-                            "epdapgn a.pgn", "epddstr",       "epdstpv White A_B", "epdpfdn in.epd n.epd",
-                            "epdpfdr in.epd r.epd", "epdpfop pv in.epd o.epd", "epdenum 1 in.epd e.epd",
-                            "epdscor in.epd", "epdpflc in.epd", "epdbfix in.epd b.epd", "epdnoop"};
+  const char* commands[] = {"epdshow",
+                            "epddsml",
+                            "epddpgn",
+                            "epdspgn s.pgn",
+                            "epdapgn a.pgn",
+                            "epddstr",
+                            "epdstpv White A_B",
+                            "epdpfdn in.epd n.epd",
+                            "epdpfdr in.epd r.epd",
+                            "epdpfop pv in.epd o.epd",
+                            "epdenum 1 in.epd e.epd",
+                            "epdscor in.epd",
+                            "epdpflc in.epd",
+                            "epdbfix in.epd b.epd",
+                            "epdnoop"};
   std::string script = "book off\nsd 2\ngo\ngo\ngo\nsavepos\nhistory\n";
   for (const char* command : commands) script += std::string(command) + "\nsavepos\nhistory\n";
   ProgramRun run = RunIn(dir, script);

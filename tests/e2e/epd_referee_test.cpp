@@ -186,7 +186,9 @@ TEST(EpdReferee, PlaysAShortGame) {
   // positions are not the program's game.
   EXPECT_FALSE(Contains(slave.run.output, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -\n"))
       << slave.run.output;
-  EXPECT_TRUE(Contains(slave.run.output, "Duplex slave mode end\nWhite(1): rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"))
+  EXPECT_TRUE(
+      Contains(slave.run.output,
+               "Duplex slave mode end\nWhite(1): rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"))
       << slave.run.output;
 }
 

@@ -74,7 +74,8 @@ TEST(EvtestCommand, PrintsOnlyPositionsThatScoreDifferently) {
   EXPECT_NE(run.output.find("FEN = 2kr2nr/pp1n1ppp/2p1p3/q7/1b1P1B2/P1N2Q1P/1PP1BPP1/R3K2R w - -"),
             std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("id=\"c-pawn\"  wtm=1  score=77  88 (flop)  88 (flip)  77 (flop)\n"), std::string::npos)
+  EXPECT_NE(run.output.find("id=\"c-pawn\"  wtm=1  score=77  88 (flop)  88 (flip)  77 (flop)\n"),
+            std::string::npos)
       << run.output;
 }
 

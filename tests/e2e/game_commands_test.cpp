@@ -11,7 +11,9 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
 
 // "force <move>" replaces the program's reply in the game file; the
 // position goes on from the replacement.

@@ -31,7 +31,8 @@ int NumberTakenBy(const std::string& dir) {
   ProgramRun run = RunZabrel("", options);
   EXPECT_EQ(run.exit_status, 0) << run.output;
   for (int n = 1; n < 400; n++)
-    if (Exists(Numbered(dir, "log", n)) && ReadFileText(Numbered(dir, "log", n)).find("Zabrel v") != std::string::npos)
+    if (Exists(Numbered(dir, "log", n)) &&
+        ReadFileText(Numbered(dir, "log", n)).find("Zabrel v") != std::string::npos)
       return n;
   return 0;
 }
@@ -191,13 +192,16 @@ TEST(GameFiles, FullDiskCostsTheGameFileNotTheGame) {
     options.file_size_limit = limit;
     ProgramRun full = RunZabrel(script, options);
     EXPECT_EQ(full.exit_status, 0) << full.output;
-    EXPECT_EQ(Occurrences(full.output, "ERROR.  unable to write game file " + dir + "/game.001 (File too large)"), 1u)
+    EXPECT_EQ(
+        Occurrences(full.output, "ERROR.  unable to write game file " + dir + "/game.001 (File too large)"),
+        1u)
         << limit << full.output;
     std::vector<std::string> games = PrintedGames(full.output);
     ASSERT_EQ(games.size(), 2u) << limit << full.output;
     EXPECT_EQ(Movetext(games[0]), Movetext(PrintedGames(plain.output)[0])) << limit;
     EXPECT_EQ(Movetext(games[1]), Movetext(PrintedGames(plain.output)[1])) << limit;
-    EXPECT_NE(full.output.find("  1  e4          e5        \n  2  Nf3         Nc6       \n"), std::string::npos)
+    EXPECT_NE(full.output.find("  1  e4          e5        \n  2  Nf3         Nc6       \n"),
+              std::string::npos)
         << limit << full.output;
     size_t position = full.output.find("setboard ");
     ASSERT_NE(position, std::string::npos) << full.output;
@@ -207,8 +211,8 @@ TEST(GameFiles, FullDiskCostsTheGameFileNotTheGame) {
     // The game printed reads as a game.
     if (!PgnExtractPath().empty()) {
       WriteFileText(dir + "/printed.pgn", games[0]);
-      std::string command = PgnExtractPath() + " -s " + dir + "/printed.pgn -o " + dir + "/peer.pgn > " + dir +
-                            "/peer.txt 2>&1";
+      std::string command = PgnExtractPath() + " -s " + dir + "/printed.pgn -o " + dir + "/peer.pgn > " +
+                            dir + "/peer.txt 2>&1";
       EXPECT_EQ(std::system(command.c_str()), 0);
       EXPECT_EQ(ReadFileText(dir + "/peer.txt"), "") << games[0];
     }

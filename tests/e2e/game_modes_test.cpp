@@ -8,7 +8,9 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
 
 struct Played {
   ProgramRun run;
@@ -80,8 +82,9 @@ TEST(EditMode, CastlingInferredFromTheEditedBoard) {
 // An edit that ends in an impossible position keeps the game as it was:
 // its position and its record go on.
 TEST(EditMode, RefusedPositionKeepsTheGameAndEndOfInput) {
-  Played refused = Play("ponder off\nsd 2\nsetboard 4k3/8/8/8/8/8/4P3/4K3 b - -\nKd7\nedit\n#\nKe1\n.\nperft 1\n"
-                        "undo\nperft 1\nquit\n");
+  Played refused = Play(
+      "ponder off\nsd 2\nsetboard 4k3/8/8/8/8/8/4P3/4K3 b - -\nKd7\nedit\n#\nKe1\n.\nperft 1\n"
+      "undo\nperft 1\nquit\n");
   EXPECT_TRUE(Contains(refused.run.output, "Illegal position, the previous position is kept\n"))
       << refused.run.output;
   EXPECT_FALSE(Contains(refused.run.output, "using normal initial")) << refused.run.output;

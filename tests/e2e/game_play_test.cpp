@@ -77,7 +77,9 @@ std::vector<std::string> AnnouncedMoves(const std::string& output, const char* s
   return WordsAfter(output, side, true);
 }
 
-bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
 
 TEST(GamePlay, ShortConsoleGame) {
   GameRun game = PlayScript("ponder off\nsd 4\ne4\nd4\nNc3\nquit\n");
@@ -177,8 +179,8 @@ TEST(GamePlay, ProgramResignsAHopelessGameAndPlaysNoMoveAfter) {
   EXPECT_TRUE(Contains(game.run.output, "1-0 {Black resigns}\n")) << game.run.output;
   EXPECT_EQ(AnnouncedMoves(game.run.output, "Black").size(), 4u) << game.run.output;
   // Under an interface: "resign", and no move after it.
-  GameRun xboard =
-      PlayScript("xboard\nponder off\nsd 3\nsetboard 8/8/7k/8/8/8/PPP5/K2QQ3 w - -\na3\na4\nb3\nb4\nc3\nquit\n");
+  GameRun xboard = PlayScript(
+      "xboard\nponder off\nsd 3\nsetboard 8/8/7k/8/8/8/PPP5/K2QQ3 w - -\na3\na4\nb3\nb4\nc3\nquit\n");
   std::string output = xboard.run.output;
   size_t resign = output.find("resign\n");
   ASSERT_NE(resign, std::string::npos) << output;
@@ -188,7 +190,8 @@ TEST(GamePlay, ProgramResignsAHopelessGameAndPlaysNoMoveAfter) {
 TEST(GamePlay, ProgramOffersADrawWithDrawishMaterial) {
   GameRun game = PlayScript("ponder off\nsd 3\nsetboard 4k3/8/8/3b4/8/8/8/2N1K3 w - -\nNd3\nquit\n");
   EXPECT_TRUE(Contains(game.run.output, "\nI offer a draw.\n\n")) << game.run.output;
-  GameRun xboard = PlayScript("xboard\nponder off\nsd 3\nsetboard 4k3/8/8/3b4/8/8/8/2N1K3 w - -\nNd3\nquit\n");
+  GameRun xboard =
+      PlayScript("xboard\nponder off\nsd 3\nsetboard 4k3/8/8/3b4/8/8/8/2N1K3 w - -\nNd3\nquit\n");
   EXPECT_TRUE(Contains(xboard.run.output, "offer draw\n")) << xboard.run.output;
 }
 
@@ -201,7 +204,8 @@ TEST(GamePlay, InterfaceGetsMoveLines) {
   EXPECT_EQ(game.records[1], moves[0]);
   EXPECT_EQ(game.records[3], moves[1]);
   // No prompt once the interface has announced itself.
-  EXPECT_EQ(game.run.output.find("White(", game.run.output.find("move ")), std::string::npos) << game.run.output;
+  EXPECT_EQ(game.run.output.find("White(", game.run.output.find("move ")), std::string::npos)
+      << game.run.output;
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
 
 // The FEN lines "savepos" printed, in order.
 std::vector<std::string> SavedPositions(const std::string& output) {
@@ -108,7 +110,8 @@ TEST(GameRecord, NoMoveAfterAnAnnouncedResult) {
     EXPECT_EQ(played.run.exit_status, 0) << c.name;
     size_t result = played.run.output.find(c.result);
     ASSERT_NE(result, std::string::npos) << c.name << "\n" << played.run.output;
-    EXPECT_EQ(played.run.output.find("\nmove ", result), std::string::npos) << c.name << "\n" << played.run.output;
+    EXPECT_EQ(played.run.output.find("\nmove ", result), std::string::npos) << c.name << "\n"
+                                                                            << played.run.output;
     EXPECT_EQ(played.records.size(), c.records) << c.name << "\n" << played.run.output;
   }
   // Under an interface the agreed draw is only announced: the program plays
@@ -121,10 +124,12 @@ TEST(GameRecord, NoMoveAfterAnAnnouncedResult) {
   // A new game or position lifts it: the program answers e4, and white is
   // to move at move 2.
   for (const char* restart : {"new\n", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"}) {
-    ConsoleRun played = Play("setboard 7k/8/8/8/2Q5/1Q6/Q7/4K3 w - -\ndraw\nKd2\n" + std::string(restart) + "e4\n");
+    ConsoleRun played =
+        Play("setboard 7k/8/8/8/2Q5/1Q6/Q7/4K3 w - -\ndraw\nKd2\n" + std::string(restart) + "e4\n");
     size_t result = played.run.output.find("1/2-1/2 {Draw agreed}\n");
     ASSERT_NE(result, std::string::npos) << restart << played.run.output;
-    EXPECT_NE(played.run.output.find("White(2): ", result), std::string::npos) << restart << played.run.output;
+    EXPECT_NE(played.run.output.find("White(2): ", result), std::string::npos)
+        << restart << played.run.output;
   }
 }
 
@@ -140,7 +145,8 @@ TEST(GameRecord, GoInAFinishedGameIsAnsweredAndATakeBackOpensIt) {
   EXPECT_TRUE(refused.records.empty()) << refused.run.output;
   for (const char* reopen : {"undo\n", "remove\n", "setboard 3qk3/8/8/8/8/8/8/4K3 w - - 0 1\n", "new\n"}) {
     ConsoleRun played = Play(kAgreed + reopen + "go\n");
-    EXPECT_NE(played.run.output.find("1/2-1/2 {Draw agreed}\n"), std::string::npos) << reopen << played.run.output;
+    EXPECT_NE(played.run.output.find("1/2-1/2 {Draw agreed}\n"), std::string::npos)
+        << reopen << played.run.output;
     EXPECT_EQ(played.run.output.find(kOver), std::string::npos) << reopen << played.run.output;
     ASSERT_EQ(played.records.size(), 1u) << reopen << played.run.output;
     if (reopen[0] != 'n') {

@@ -14,7 +14,9 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
 
 // The words of the "move X" lines among `lines`.
 std::vector<std::string> MovesIn(const std::vector<std::string>& lines) {
@@ -35,7 +37,9 @@ TEST(InterfacePositions, UnbackedCastlingAndEnPassantAreDroppedAtTheConsole) {
   const Case cases[] = {
       // The square of white's own double step with black to move: black
       // moves (the game file starts with white's pass).
-      {"en passant", "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1\ne5\n", {"pass", "e5"}},
+      {"en passant",
+       "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1\ne5\n",
+       {"pass", "e5"}},
       // White has castled; black keeps both rights and castles long.
       {"castling", "setboard r3k2r/8/8/8/8/8/8/1R3RK1 b KQkq - 0 1\ne8c8\n", {"pass", "O-O-O"}},
   };
@@ -57,11 +61,12 @@ TEST(InterfacePositions, UnbackedCastlingAndEnPassantAreDroppedAtTheConsole) {
 // A position that cannot arise is refused, the message says what is true,
 // and the game goes on from the previous position.
 TEST(InterfacePositions, AnImpossiblePositionKeepsThePreviousOneAtTheConsole) {
-  for (const char* fen : {"4k3/8/8/8/8/8/4R3/4K3 w - -", "8/8/8/8/8/8/8/8 w - -", "4k3/8/8/8/8/8/8/P3K3 w - -",
-                          "kk6/8/8/8/8/8/8/4K3 w - -"}) {
+  for (const char* fen : {"4k3/8/8/8/8/8/4R3/4K3 w - -", "8/8/8/8/8/8/8/8 w - -",
+                          "4k3/8/8/8/8/8/8/P3K3 w - -", "kk6/8/8/8/8/8/8/4K3 w - -"}) {
     ConsoleRun played = Play(std::string("e4\nsetboard ") + fen + "\nd4\n");
     EXPECT_TRUE(Contains(played.run.output, "Illegal position, the previous position is kept\n"))
-        << fen << "\n" << played.run.output;
+        << fen << "\n"
+        << played.run.output;
     EXPECT_FALSE(Contains(played.run.output, "using normal initial chess position")) << fen;
     ASSERT_GE(played.records.size(), 3u) << fen << "\n" << played.run.output;
     EXPECT_EQ(played.records[0], "e4");
@@ -74,8 +79,8 @@ TEST(InterfacePositions, AnImpossiblePositionKeepsThePreviousOneAtTheConsole) {
 TEST(InterfacePositions, XboardPositionWithUnbackedCastlingIsPlayed) {
   XboardSession session;
   Handshake(session);
-  for (const char* line : {"new", "force", "sd 3", "setboard r3k2r/pppppppp/8/8/8/8/PPPPPPPP/1R3RK1 w Qkq - 0 1",
-                           "post", "go"})
+  for (const char* line :
+       {"new", "force", "sd 3", "setboard r3k2r/pppppppp/8/8/8/8/PPPPPPPP/1R3RK1 w Qkq - 0 1", "post", "go"})
     session.Send(line);
   std::string move = session.Await("^move ", 30000);
   ASSERT_NE(move, "") << session.Transcript();
@@ -97,7 +102,7 @@ TEST(InterfacePositions, XboardPositionWithUnbackedCastlingIsPlayed) {
 TEST(InterfacePositions, XboardRefusedPositionStopsPlayUntilANewOne) {
   struct Case {
     const char* name;
-    std::vector<std::string> refuse;  // lines that leave no position
+    std::vector<std::string> refuse;   // lines that leave no position
     std::vector<std::string> restore;  // lines that set one again
   };
   const Case cases[] = {
@@ -109,7 +114,9 @@ TEST(InterfacePositions, XboardRefusedPositionStopsPlayUntilANewOne) {
        {"setboard garbage"},
        {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}},
       {"setboard alone, then new", {"setboard"}, {"new"}},
-      {"edit, then edit", {"edit", "#", "Ke1", "Pa1", "."}, {"edit", "#", "Ke1", "Pa2", "Pe2", "c", "Ke8", "."}},
+      {"edit, then edit",
+       {"edit", "#", "Ke1", "Pa1", "."},
+       {"edit", "#", "Ke1", "Pa2", "Pe2", "c", "Ke8", "."}},
   };
   for (const Case& c : cases) {
     XboardSession session;
@@ -140,7 +147,8 @@ TEST(InterfacePositions, XboardRefusedPositionStopsPlayUntilANewOne) {
 TEST(InterfacePositions, VariantNocastleForbidsCastling) {
   XboardSession session;
   Handshake(session);
-  for (const char* line : {"new", "variant nocastle", "force", "e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"})
+  for (const char* line :
+       {"new", "variant nocastle", "force", "e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"})
     session.Send(line);
   size_t mark = session.Mark();
   session.Send("e1g1");
@@ -180,21 +188,37 @@ std::vector<std::string> SavedPositions(const std::string& output) {
 TEST(InterfacePositions, APassLeavingAKingInCheckIsRefusedAtTheConsole) {
   struct Case {
     const char* name;
-    const char* fen;     // the set-up position
-    std::string moves;   // lines after the set-up, before the pass
-    const char* pass;    // "white" or "black"
-    const char* refusal; // the message, or "" for a pass that is made
+    const char* fen;                   // the set-up position
+    std::string moves;                 // lines after the set-up, before the pass
+    const char* pass;                  // "white" or "black"
+    const char* refusal;               // the message, or "" for a pass that is made
     std::vector<std::string> records;  // the game file before the program's move
   };
   const Case cases[] = {
-      {"black in check from the set-up", "4k3/8/8/8/8/8/4R3/4K3 b - -", "", "white",
-       "refused: black is in check and cannot pass its turn.\n", {"pass"}},
-      {"white in check after a move", "r3k3/8/8/8/8/8/8/4K3 w - -", "Kd2\nforce Ra2+\n", "black",
-       "refused: white is in check and cannot pass its turn.\n", {"Kd2", "Ra2+"}},
-      {"white in check after a flip", "4k3/8/8/8/8/8/4R3/4K3 b - -", "flip\n", "black",
-       "refused: white is in check and cannot pass its turn.\n", {}},
-      {"white in check after a flop", "4k3/8/8/8/8/8/4r3/4K3 w - -", "flop\n", "black",
-       "refused: white is in check and cannot pass its turn.\n", {}},
+      {"black in check from the set-up",
+       "4k3/8/8/8/8/8/4R3/4K3 b - -",
+       "",
+       "white",
+       "refused: black is in check and cannot pass its turn.\n",
+       {"pass"}},
+      {"white in check after a move",
+       "r3k3/8/8/8/8/8/8/4K3 w - -",
+       "Kd2\nforce Ra2+\n",
+       "black",
+       "refused: white is in check and cannot pass its turn.\n",
+       {"Kd2", "Ra2+"}},
+      {"white in check after a flip",
+       "4k3/8/8/8/8/8/4R3/4K3 b - -",
+       "flip\n",
+       "black",
+       "refused: white is in check and cannot pass its turn.\n",
+       {}},
+      {"white in check after a flop",
+       "4k3/8/8/8/8/8/4r3/4K3 w - -",
+       "flop\n",
+       "black",
+       "refused: white is in check and cannot pass its turn.\n",
+       {}},
       {"a pass by white", "4k3/8/8/8/8/8/8/R3K3 w - -", "", "black", "", {"pass"}},
       // Black's pass takes back white's pass that starts the record.
       {"a pass by black", "4k3/8/8/8/8/8/8/R3K3 b - -", "", "white", "", {}},
@@ -236,22 +260,37 @@ TEST(InterfacePositions, XboardPassLeavingAKingInCheckIsRefused) {
     std::vector<std::string> moves;  // sent in force mode, and their SAN
     std::vector<std::string> san;
     const char* pass;
-    const char* refusal;  // the reply, or "" for a pass that is made
+    const char* refusal;    // the reply, or "" for a pass that is made
     const char* fen_after;  // the position "go" plays from
   };
   const Case cases[] = {
-      {"black in check after a capture", "r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1", {"d4e3", "a1a8"},
-       {"dxe3", "Rxa8+"}, "white", "Error (black is in check): white", "R3k2r/8/8/8/8/4p3/8/4K2R b Kk - 0 2"},
-      {"white in check from the set-up", "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", {}, {}, "black",
-       "Error (white is in check): black", "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1"},
-      {"a pass by black", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {"e2e4"}, {"e4"}, "white", "",
+      {"black in check after a capture",
+       "r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1",
+       {"d4e3", "a1a8"},
+       {"dxe3", "Rxa8+"},
+       "white",
+       "Error (black is in check): white",
+       "R3k2r/8/8/8/8/4p3/8/4K2R b Kk - 0 2"},
+      {"white in check from the set-up",
+       "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1",
+       {},
+       {},
+       "black",
+       "Error (white is in check): black",
+       "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1"},
+      {"a pass by black",
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       {"e2e4"},
+       {"e4"},
+       "white",
+       "",
        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1"},
   };
   for (const Case& c : cases) {
     XboardSession session;
     Handshake(session);
-    for (const std::string& line : {std::string("new"), std::string("force"), std::string("sd 2"),
-                                    std::string("setboard ") + c.fen})
+    for (const std::string& line :
+         {std::string("new"), std::string("force"), std::string("sd 2"), std::string("setboard ") + c.fen})
       session.Send(line);
     for (const std::string& move : c.moves) session.Send(move);
     size_t mark = session.Mark();
@@ -268,7 +307,8 @@ TEST(InterfacePositions, XboardPassLeavingAKingInCheckIsRefused) {
     session.Send("go");
     std::string move = session.Await("^move ", 30000);
     ASSERT_NE(move, "") << c.name << "\n" << session.Transcript();
-    EXPECT_FALSE(AnyLineContains(session.LinesSince(mark), "ERROR")) << c.name << "\n" << session.Transcript();
+    EXPECT_FALSE(AnyLineContains(session.LinesSince(mark), "ERROR")) << c.name << "\n"
+                                                                     << session.Transcript();
     EXPECT_EQ(ReplayFaults({move.substr(5)}, c.fen_after), "") << c.name << "\n" << session.Transcript();
     // The moves before the pass are still the game's: they replay with the
     // program's move after them.

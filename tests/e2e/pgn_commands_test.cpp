@@ -16,7 +16,6 @@ namespace {
 
 std::string DataPath(const std::string& name) { return std::string(ZABREL_TESTDATA) + "/pgn/" + name; }
 
-
 struct PeerRun {
   std::string output;  // standard output and standard error
   int status = -1;
@@ -143,7 +142,8 @@ TEST_F(PgnCommands, ReadEndsEveryRealGameWherePgnExtractEndsIt) {
     EXPECT_EQ(run.output.find("illegal move."), std::string::npos) << name;
     std::vector<std::string> read = SavedPositions(run.output);
     ASSERT_EQ(read.size(), expected.size()) << name;
-    for (size_t i = 0; i < read.size(); i++) EXPECT_EQ(FirstThreeFields(read[i]), expected[i]) << name << " game " << i + 1;
+    for (size_t i = 0; i < read.size(); i++)
+      EXPECT_EQ(FirstThreeFields(read[i]), expected[i]) << name << " game " << i + 1;
     total += int(read.size());
   }
   EXPECT_EQ(total, 959);
@@ -161,9 +161,9 @@ TEST_F(PgnCommands, ReadTakesTheFirstGameOfACollection) {
   ASSERT_EQ(moves.size(), 92u) << run.output;
   EXPECT_EQ(moves.front(), "d4");
   EXPECT_EQ(moves.back(), "Bf4");
-  for (const char* tag : {"[Event \"World Championship 1st\"]", "[Site \"USA\"]", "[Round \"1\"]",
-                          "[White \"Zukertort, Johannes Hermann\"]", "[Black \"Steinitz, William\"]",
-                          "[Result \"0-1\"]"})
+  for (const char* tag :
+       {"[Event \"World Championship 1st\"]", "[Site \"USA\"]", "[Round \"1\"]",
+        "[White \"Zukertort, Johannes Hermann\"]", "[Black \"Steinitz, William\"]", "[Result \"0-1\"]"})
     EXPECT_NE(run.output.find(tag), std::string::npos) << tag;
 }
 
@@ -180,8 +180,8 @@ TEST_F(PgnCommands, ReadHandlesTheShapesOfRealFiles) {
                 "comment with (brackets} 10.a3 1/2-1/2\r\n");
   ProgramRun run = Run("read shapes.pgn\nhistory\nsavepos\ntags\n");
   EXPECT_EQ(run.output.find("illegal move."), std::string::npos) << run.output;
-  std::vector<std::string> expected = {"e4", "e5", "Nf3", "Nc6", "Bc4", "Bc5", "O-O", "Nf6", "d3", "d6",
-                                       "Nc3", "Bg4", "h3", "Bh5", "Be3", "Qd7", "Qd2", "O-O-O", "a3"};
+  std::vector<std::string> expected = {"e4",  "e5",  "Nf3", "Nc6", "Bc4", "Bc5", "O-O", "Nf6",   "d3", "d6",
+                                       "Nc3", "Bg4", "h3",  "Bh5", "Be3", "Qd7", "Qd2", "O-O-O", "a3"};
   EXPECT_EQ(HistoryMoves(run.output), expected) << run.output;
   std::vector<std::string> positions = SavedPositions(run.output);
   ASSERT_EQ(positions.size(), 1u);
@@ -255,7 +255,8 @@ TEST_F(PgnCommands, SavegameOfAConsoleGameReadsBack) {
 // A game from a set-up position with black to move: a full FEN tag with
 // SetUp, the movetext from "1...", and the same game when read back.
 TEST_F(PgnCommands, SavegameFromASetUpPositionReadsBack) {
-  ProgramRun played = Run("setboard r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3\nsd 2\ndxe3\nsavegame set.pgn\nhistory\nsavepos\n");
+  ProgramRun played =
+      Run("setboard r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3\nsd 2\ndxe3\nsavegame set.pgn\nhistory\nsavepos\n");
   std::string saved = ReadFileText(In("set.pgn"));
   EXPECT_NE(saved.find("[FEN \"r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1\"]\n[SetUp \"1\"]\n\n1... dxe3 2. "),
             std::string::npos)
@@ -271,8 +272,10 @@ TEST_F(PgnCommands, SavegameFromASetUpPositionReadsBack) {
   // From the initial position with black to move, without a set-up.
   played = Run("black\nsd 1\ne5\nsavegame black.pgn\n");
   saved = ReadFileText(In("black.pgn"));
-  EXPECT_NE(saved.find("[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1\"]\n[SetUp \"1\"]\n\n1... e5 "),
-            std::string::npos)
+  EXPECT_NE(
+      saved.find(
+          "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1\"]\n[SetUp \"1\"]\n\n1... e5 "),
+      std::string::npos)
       << saved << played.output;
   EXPECT_EQ(RunPgnExtract("-s " + In("black.pgn") + " -o " + In("peer.pgn")).output, "") << saved;
 }
@@ -288,8 +291,10 @@ TEST_F(PgnCommands, SavegameWritesTagsInOrderAndBreaksLongMovetext) {
   std::string saved = ReadFileText(In("saved.pgn"));
   std::vector<std::string> lines = Lines(saved);
   ASSERT_GE(lines.size(), 12u) << saved;
-  const char* names[] = {"Event", "Site", "Date", "Round", "White", "Black", "Result", "WhiteElo", "BlackElo"};
-  for (size_t i = 0; i < 9; i++) EXPECT_EQ(lines[i].rfind(std::string("[") + names[i] + " \"", 0), 0u) << lines[i];
+  const char* names[] = {"Event", "Site",   "Date",     "Round",   "White",
+                         "Black", "Result", "WhiteElo", "BlackElo"};
+  for (size_t i = 0; i < 9; i++)
+    EXPECT_EQ(lines[i].rfind(std::string("[") + names[i] + " \"", 0), 0u) << lines[i];
   EXPECT_EQ(lines[0], "[Event \"1st World Championship; game 1\"]");
   EXPECT_EQ(lines[3], "[Round \"1\"]");
   EXPECT_EQ(lines[4], "[White \"Zuker\\\"tort\\\\ J. / H.\"]");
@@ -316,7 +321,8 @@ TEST_F(PgnCommands, SavegameWritesTagsInOrderAndBreaksLongMovetext) {
 TEST_F(PgnCommands, UsageAndUnwritableFiles) {
   ProgramRun run = Run("pgn Event\nsavegame /nonexistent/dir/g.pgn\nload only-one\nload missing.txt title\n");
   EXPECT_NE(run.output.find("usage:  pgn <tag> <value>\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("unable to open /nonexistent/dir/g.pgn for write.\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("unable to open /nonexistent/dir/g.pgn for write.\n"), std::string::npos)
+      << run.output;
   EXPECT_NE(run.output.find("usage:  input <filename> title\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("file does not exist.\n"), std::string::npos) << run.output;
 }
@@ -335,14 +341,19 @@ TEST_F(PgnCommands, LoadSetsUpTheTitledPosition) {
   WriteFileText(In("positions.txt"),
                 "title Mate in two, first\n"
                 "setboard 4k3/8/4K3/8/8/8/8/7R w - -\n"
-                "title " + std::string(300, 'x') + " second\n"
-                "setboard 8/8/8/8/8/8/k7/K7 w - -\n"
-                "title the second problem\r\n"
-                // Lines hold 127 characters: the rest of a longer one is no line of its own.
-                "comment " + std::string(119, 'x') + "setboard 8/8/8/8/8/8/k7/K7 w - -\n"
-                "setboard 8/8/8/3k4/8/8/8/3K3Q b - -\n");
-  ProgramRun run = Run("load positions.txt second\nsavepos\nload positions.txt first\nsavepos\n"
-                       "load positions.txt absent\nsavepos\n");
+                "title " +
+                    std::string(300, 'x') +
+                    " second\n"
+                    "setboard 8/8/8/8/8/8/k7/K7 w - -\n"
+                    "title the second problem\r\n"
+                    // Lines hold 127 characters: the rest of a longer one is no line of its own.
+                    "comment " +
+                    std::string(119, 'x') +
+                    "setboard 8/8/8/8/8/8/k7/K7 w - -\n"
+                    "setboard 8/8/8/3k4/8/8/8/3K3Q b - -\n");
+  ProgramRun run =
+      Run("load positions.txt second\nsavepos\nload positions.txt first\nsavepos\n"
+          "load positions.txt absent\nsavepos\n");
   std::vector<std::string> positions = SavedPositions(run.output);
   ASSERT_EQ(positions.size(), 3u) << run.output;
   EXPECT_EQ(positions[0], "8/8/8/3k4/8/8/8/3K3Q b  - -");
@@ -371,8 +382,9 @@ std::string Between(const std::string& text, const std::string& from, const std:
 // the same game, and the saved game is legal and reads back.
 TEST_F(PgnCommands, BookBuildingKeepsTheGameInProgress) {
   for (const char* word : {"book", "books"}) {
-    ProgramRun run = Run("book off\nsd 2\ngo\ngo\ngo\ngo\nhistory\nsavepos\n" + std::string(word) + " create " +
-                         DataPath("worldchamp1886.pgn") + " 10\nbook off\nhistory\nsavepos\ngo\ngo\n"
+    ProgramRun run = Run("book off\nsd 2\ngo\ngo\ngo\ngo\nhistory\nsavepos\n" + std::string(word) +
+                         " create " + DataPath("worldchamp1886.pgn") +
+                         " 10\nbook off\nhistory\nsavepos\ngo\ngo\n"
                          "savegame kept.pgn\nhistory\nsavepos\n");
     EXPECT_NE(run.output.find("book contains"), std::string::npos) << word << run.output;
     std::vector<std::string> positions = SavedPositions(run.output);
@@ -384,7 +396,8 @@ TEST_F(PgnCommands, BookBuildingKeepsTheGameInProgress) {
     ASSERT_EQ(after.size(), 6u) << word << run.output;
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << word << run.output;
     EXPECT_EQ(PeerComplaints(In("kept.pgn")), "") << word << ReadFileText(In("kept.pgn"));
-    EXPECT_EQ(FirstThreeFields(PeerFinalPositions(In("kept.pgn")).at(0)), FirstThreeFields(positions[2])) << word;
+    EXPECT_EQ(FirstThreeFields(PeerFinalPositions(In("kept.pgn")).at(0)), FirstThreeFields(positions[2]))
+        << word;
     ProgramRun read = Run("read kept.pgn\nhistory\nsavepos\n");
     EXPECT_EQ(HistoryMoves(read.output), after) << word << read.output;
     EXPECT_EQ(SavedPositions(read.output), std::vector<std::string>{positions[2]}) << word << read.output;
@@ -404,8 +417,8 @@ TEST_F(PgnCommands, SavegameOfAGameWithPassesReadsBack) {
   const Case cases[] = {
       {"go, white, go", "book off\nsd 1\ngo\nwhite\ngo\n", " w KQkq - 1 2\"]"},
       {"two passes", "book off\nsd 1\ne4\nblack\ngo\nblack\ngo\n", " b "},
-      {"set-up with black to move, then a pass", "setboard 4k3/8/8/8/8/8/4P3/4K3 b - -\nsd 1\nKd7\nwhite\ngo\n",
-       " w - - "},
+      {"set-up with black to move, then a pass",
+       "setboard 4k3/8/8/8/8/8/4P3/4K3 b - -\nsd 1\nKd7\nwhite\ngo\n", " w - - "},
   };
   for (const Case& c : cases) {
     options.working_directory = MakeTemporaryDirectory();
@@ -438,10 +451,12 @@ TEST_F(PgnCommands, TagsOfAReadGameBelongToThatGame) {
   WriteFileText(In("tata.pgn"), tata);
   WriteFileText(In("plain.pgn"), "[Event \"Plain\"]\n\n1. e4 e5 *\n");
   WriteFileText(In("bare.pgn"), "1. d4 d5 *\n");
-  ProgramRun run = Run("pgn Black Me Myself\nread tata.pgn\ntags\nread plain.pgn\ntags\nread tata.pgn\n"
-                       "read bare.pgn\ntags\nread tata.pgn\npgn Event Club\nnew\ntags\n");
+  ProgramRun run =
+      Run("pgn Black Me Myself\nread tata.pgn\ntags\nread plain.pgn\ntags\nread tata.pgn\n"
+          "read bare.pgn\ntags\nread tata.pgn\npgn Event Club\nnew\ntags\n");
   std::vector<std::string> blocks;
-  for (size_t at = run.output.find("[Event "); at != std::string::npos; at = run.output.find("[Event ", at + 1))
+  for (size_t at = run.output.find("[Event "); at != std::string::npos;
+       at = run.output.find("[Event ", at + 1))
     blocks.push_back(run.output.substr(at, run.output.find("[BlackElo", at) - at));
   ASSERT_EQ(blocks.size(), 4u) << run.output;
   EXPECT_NE(blocks[0].find("[White \"Esipenko, Andrey\"]"), std::string::npos) << blocks[0];
@@ -452,7 +467,8 @@ TEST_F(PgnCommands, TagsOfAReadGameBelongToThatGame) {
     EXPECT_NE(blocks[i].find(defaults), std::string::npos) << blocks[i];
   }
   EXPECT_NE(blocks[1].find("[Event \"Plain\"]\n"), std::string::npos) << blocks[1];
-  EXPECT_NE(blocks[1].find("[White \"unknown\"]\n[Black \"Zabrel 23.4 ZV\"]\n"), std::string::npos) << blocks[1];
+  EXPECT_NE(blocks[1].find("[White \"unknown\"]\n[Black \"Zabrel 23.4 ZV\"]\n"), std::string::npos)
+      << blocks[1];
   EXPECT_NE(blocks[2].find("[Event \"?\"]\n"), std::string::npos) << blocks[2];
   // After "new": what "pgn" set, before the reads and after the last one.
   EXPECT_NE(blocks[3].find("[Event \"Club\"]\n"), std::string::npos) << blocks[3];
@@ -517,8 +533,8 @@ TEST_F(PgnCommands, EnPassantSuffixIsIgnored) {
 // "annotate" and "book create" skip it and go on with the next game.
 TEST_F(PgnCommands, GameWithAnUnreadableFenTagIsRefused) {
   const std::string legal = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
-  const std::string bad_fens[] = {"xxxx", legal + " " + std::string(5000, 'x'), legal + std::string(120, ' ') + "x",
-                                  "8/8/8/8/8/8/8/8 w - - 0 1"};
+  const std::string bad_fens[] = {"xxxx", legal + " " + std::string(5000, 'x'),
+                                  legal + std::string(120, ' ') + "x", "8/8/8/8/8/8/8/8 w - - 0 1"};
   const std::string one = "[Event \"One\"]\n\n1. e4 e5 2. Nf3 *\n\n";
   const std::string three = "[Event \"Three\"]\n[FEN \"" + legal + "\"]\n[SetUp \"1\"]\n\n1. Kd2 Kd7 *\n";
   for (const std::string& fen : bad_fens) {
@@ -526,8 +542,9 @@ TEST_F(PgnCommands, GameWithAnUnreadableFenTagIsRefused) {
     WriteFileText(In("bad.pgn"), two);
     WriteFileText(In("three.pgn"), one + two + three);
     WriteFileText(In("good.pgn"), one + three);
-    ProgramRun run = Run("book off\nsd 1\ne4\nsavepos\nhistory\nread bad.pgn\nsavepos\nhistory\n"
-                         "book create three.pgn 30\nbook create good.pgn 30\nannotate three.pgn w 1 0.5 0.01\n");
+    ProgramRun run =
+        Run("book off\nsd 1\ne4\nsavepos\nhistory\nread bad.pgn\nsavepos\nhistory\n"
+            "book create three.pgn 30\nbook create good.pgn 30\nannotate three.pgn w 1 0.5 0.01\n");
     const std::string shown = fen.substr(0, 20);
     EXPECT_NE(run.output.find("ERROR.  FEN tag at line 2 cannot be set up (\"" + shown), std::string::npos)
         << shown << run.output;
@@ -546,7 +563,8 @@ TEST_F(PgnCommands, GameWithAnUnreadableFenTagIsRefused) {
     EXPECT_EQ(run.output.substr(second, 26), "parsed 5 moves (2 games).\n") << shown;
     size_t clean = run.output.find("found 0 errors during parsing.\n");
     ASSERT_NE(clean, std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("found 0 errors during parsing.\n", clean + 1), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("found 0 errors during parsing.\n", clean + 1), std::string::npos)
+        << run.output;
     std::string annotated = ReadFileText(In("three.pgn.can"));
     EXPECT_NE(annotated.find("[Event \"One\"]"), std::string::npos) << annotated;
     EXPECT_NE(annotated.find("[Event \"Three\"]"), std::string::npos) << annotated;

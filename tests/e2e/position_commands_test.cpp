@@ -62,14 +62,15 @@ TEST(PerftCommand, SetboardThenPerftGivesThePublishedCounts) {
   size_t at = 0;
   for (const PerftCase& c : chosen) {
     size_t found = run.output.find(TotalLine(c.count), at);
-    ASSERT_NE(found, std::string::npos) << c.fen << " depth " << c.depth << "\n" << run.output.substr(at, 2000);
+    ASSERT_NE(found, std::string::npos) << c.fen << " depth " << c.depth << "\n"
+                                        << run.output.substr(at, 2000);
     at = found + 1;
   }
 }
 
 TEST(PerftCommand, KiwipeteToDepthFour) {
-  ProgramRun run = RunZabrel(
-      "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -\nperft 4\nquit\n");
+  ProgramRun run =
+      RunZabrel("setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -\nperft 4\nquit\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.output.find(TotalLine(4085603)), std::string::npos) << run.output;
 }
@@ -145,7 +146,8 @@ namespace {
 
 // The placements of the boards that "display" drew, as FEN placements.
 std::vector<std::string> DisplayedPlacements(const std::string& output) {
-  static const std::string kCells[] = {"<K>", "<Q>", "<R>", "<B>", "<N>", "<P>", "-P-", "-N-", "-B-", "-R-", "-Q-", "-K-"};
+  static const std::string kCells[] = {"<K>", "<Q>", "<R>", "<B>", "<N>", "<P>",
+                                       "-P-", "-N-", "-B-", "-R-", "-Q-", "-K-"};
   static const char kLetters[] = "kqrbnpPNBRQK";
   std::vector<std::string> boards;
   std::istringstream in(output);

@@ -59,8 +59,9 @@ TEST(ProtocolOutput, XboardMateScoresCountMoves) {
 // an illegal move (which would tell the interface its last move was
 // refused); the game goes on untouched. At the console the texts stay.
 TEST(ProtocolOutput, UnknownCommandsUnderXboard) {
-  const char* const lines[] = {"ics -", "pause", "exclude a2a3", "include all", "setscore 10 5", "lift e2", "put e4",
-                               "hover e4", "nps 1000", "option Foo=1", "egtpath syzygy /tmp"};
+  const char* const lines[] = {
+      "ics -",  "pause",    "exclude a2a3", "include all",  "setscore 10 5",      "lift e2",
+      "put e4", "hover e4", "nps 1000",     "option Foo=1", "egtpath syzygy /tmp"};
   XboardSession session;
   Handshake(session);
   session.Send("new");
@@ -125,7 +126,8 @@ TEST(ProtocolOutput, RejectedFeatureIsShown) {
   XboardSession session;
   Handshake(session);
   session.Send("rejected setboard");
-  EXPECT_NE(session.Await("^tellusererror feature setboard rejected by xboard$", 5000), "") << session.Transcript();
+  EXPECT_NE(session.Await("^tellusererror feature setboard rejected by xboard$", 5000), "")
+      << session.Transcript();
   EXPECT_EQ(session.Quit(), 0);
 }
 

@@ -15,8 +15,7 @@ namespace {
 constexpr char kMoveAfterwards[] = "sd 1\ne2e4\nquit\n";
 
 bool AnsweredTheMove(const ProgramRun& run) {
-  return run.output.find("Black(1): ") != std::string::npos &&
-         run.output.find("ERROR!") == std::string::npos;
+  return run.output.find("Black(1): ") != std::string::npos && run.output.find("ERROR!") == std::string::npos;
 }
 
 struct FileCase {
@@ -33,8 +32,9 @@ TEST(RobustnessEvtest, BadFilesLeaveAPlayableGame) {
       {"garbage", "garbage line\n8/8/8/8 w\nbm\n;;;;\n" + std::string(9000, 'x') + "\n"},
       // Accepted positions with castling rights: the evaluation test drops
       // the rights, and the game continues from the last one.
-      {"castling", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
-                   "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - id \"castles\";\n"},
+      {"castling",
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
+       "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - id \"castles\";\n"},
       {"refused", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n8/8/8/8/8/8/8/8 w - -\n"},
   };
   for (const FileCase& c : cases) {

@@ -54,7 +54,8 @@ void CheckSuite(const std::string& name, bool bare_lines) {
   options.timeout_seconds = 120;
   ProgramRun run = RunZabrel(commands + "setboard " + kStart + "\nsd 1\ne2e4\nquit\n", options);
   ASSERT_FALSE(run.timed_out) << name;
-  ASSERT_EQ(run.exit_status, 0) << name << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+  ASSERT_EQ(run.exit_status, 0) << name
+                                << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
   std::vector<std::string> segments = PerftSegments(run.output);
   ASSERT_EQ(segments.size(), 2 * fens.size()) << name;
   int refused = 0;

@@ -70,7 +70,8 @@ ProgramRun RunZabrel(const std::string& standard_input, const ProgramOptions& op
   auto drain = [&] {
     char buffer[4096];
     ssize_t got;
-    while (limited && (got = read(output_pipe[0], buffer, sizeof buffer)) > 0) piped.append(buffer, size_t(got));
+    while (limited && (got = read(output_pipe[0], buffer, sizeof buffer)) > 0)
+      piped.append(buffer, size_t(got));
   };
   if (limited) {
     close(output_pipe[1]);

@@ -16,7 +16,7 @@ struct ProgramRun {
 struct ProgramOptions {
   std::vector<std::string> arguments;
   std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
-  std::string working_directory;  // empty: a fresh temporary directory
+  std::string working_directory;                                 // empty: a fresh temporary directory
   int timeout_seconds = 60;
   // A full disk: no file the program writes may grow past this many bytes
   // (the file-size limit, with its signal ignored, so that writes fail);

@@ -18,7 +18,8 @@ constexpr const char* kProblems =
     "4k3/8/8/3q4/8/8/8/3QK3 w - - am Kf1; id \"avoid the king move\";\n"
     "no operations on this line\n"
     "4k3/8/8/3q4/8/8/8/3QK3 w - - am Qxd5; id \"avoid the capture\";\n"
-    "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - acd 5; bm Qg6; id \"WAC.001\"; ce 32764; dm 2;\n";
+    "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - acd 5; bm Qg6; id \"WAC.001\"; ce 32764; dm "
+    "2;\n";
 
 long long SummaryNumber(const std::string& output, const std::string& label) {
   const size_t at = output.find(label);
@@ -87,7 +88,8 @@ TEST(TestCommand, FixedSearchTimeSetsBothLimits) {
   const ProgramRun run = RunZabrel("ponder off\nst 1\ntest opening.epd\nquit\n", options);
   ASSERT_FALSE(run.timed_out);
   EXPECT_NE(run.output.find("time limit 0.90 (+0.00) (0.90)\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("total positions searched..........           1\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("total positions searched..........           1\n"), std::string::npos)
+      << run.output;
 }
 
 TEST(TestCommand, MissingFile) {

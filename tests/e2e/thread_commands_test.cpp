@@ -8,7 +8,9 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 const int kThreadLimit = sizeof(void*) == 8 ? 1024 : 16;
 
@@ -53,14 +55,15 @@ TEST(ThreadCommands, BannerAndFeatureFollowTheThreadSetting) {
 // the program, whether they persist between searches or not.
 TEST(ThreadCommands, ConsoleGamesWithHelpers) {
   for (const char* nice : {"smpnice 1", "smpnice 0"}) {
-    const ProgramRun run =
-        RunZabrel(std::string("ponder off\n") + nice + "\nmt 4\nsmpsn 500\nsd 6\ne4\nd4\nmt 2\nNc3\nmt 6\nNf3\nquit\n");
+    const ProgramRun run = RunZabrel(std::string("ponder off\n") + nice +
+                                     "\nmt 4\nsmpsn 500\nsd 6\ne4\nd4\nmt 2\nNc3\nmt 6\nNf3\nquit\n");
     ASSERT_FALSE(run.timed_out) << nice;
     EXPECT_EQ(run.exit_status, 0) << run.output;
     EXPECT_FALSE(Contains(run.output, "Illegal move")) << run.output;
     EXPECT_TRUE(Contains(run.output, "starting thread 1 2 3 <done>\n")) << run.output;
     size_t replies = 0;
-    for (size_t at = run.output.find("Black(1): "); at != std::string::npos; at = run.output.find("Black(", at + 1))
+    for (size_t at = run.output.find("Black(1): "); at != std::string::npos;
+         at = run.output.find("Black(", at + 1))
       replies++;
     EXPECT_GE(replies, 4u) << run.output;
   }

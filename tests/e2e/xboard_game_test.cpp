@@ -207,8 +207,8 @@ TEST(XboardGame, SeveralPingsDuringOneSearchAreAllAnsweredInOrder) {
 // "go" in the finished game is answered with an error until a take-back, a
 // position or a new game opens it again.
 TEST(XboardGame, ResultStopsTheSearchAndGoWaitsForAnOpenGame) {
-  const char* const kReopen[] = {"undo", "remove", "setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
-                                 "new"};
+  const char* const kReopen[] = {
+      "undo", "remove", "setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "new"};
   for (const char* reopen : kReopen) {
     SCOPED_TRACE(reopen);
     XboardSession session;

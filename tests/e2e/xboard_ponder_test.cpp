@@ -24,7 +24,8 @@ std::string After(const std::string& line, const std::string& prefix) {
 // 1. e4 and the program's answer; then it ponders on the "Hint:" move.
 Pondering StartPondering(XboardSession& session, const std::string& depth = "") {
   Handshake(session);
-  for (const char* line : {"new", "hard", "post", "level 0 2 0", "time 12000", "otim 12000"}) session.Send(line);
+  for (const char* line : {"new", "hard", "post", "level 0 2 0", "time 12000", "otim 12000"})
+    session.Send(line);
   if (!depth.empty()) session.Send("sd " + depth);
   session.Send("e4");
   Pondering p;
@@ -35,7 +36,9 @@ Pondering StartPondering(XboardSession& session, const std::string& depth = "") 
 
 std::string LogText(XboardSession& session) { return ReadFileText(session.Directory() + "/log.001"); }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST(XboardPonder, APonderHitContinuesTheSearch) {
   XboardSession session;
@@ -151,7 +154,8 @@ TEST(XboardPonder, EasyAndMemoryDuringTheOwnSearchAreCarriedOutAfterIt) {
     const char* in_log;  // what the log shows once it is carried out
     bool ponders;        // whether the program ponders after its move
   };
-  const Case cases[] = {{"easy", "pondering disabled.\n", false}, {"memory 64", "hash table memory = ", true}};
+  const Case cases[] = {{"easy", "pondering disabled.\n", false},
+                        {"memory 64", "hash table memory = ", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     XboardSession session;

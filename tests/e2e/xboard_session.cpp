@@ -1,6 +1,7 @@
 #include "xboard_session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,8 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "run_program.h"
 
@@ -86,7 +85,8 @@ std::string XboardSession::Await(const std::string& pattern, int timeout_ms) {
     for (; scanned_ < lines_.size(); scanned_++) {
       if (std::regex_search(lines_[scanned_], wanted)) return lines_[scanned_++];
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return "";
     if (!ReadMore(int(left.count())) && from_program_ < 0) return "";
   }
@@ -136,7 +136,8 @@ std::string ReplayFaults(const std::vector<std::string>& moves, const std::strin
   pgn += "*\n\n";
   WriteFileText(dir + "/moves.pgn", pgn);
   std::string command = "/usr/games/pgn-extract -r " + dir + "/moves.pgn > " + dir + "/report 2>&1";
-  if (access("/usr/games/pgn-extract", X_OK) != 0) command = "pgn-extract -r " + dir + "/moves.pgn > " + dir + "/report 2>&1";
+  if (access("/usr/games/pgn-extract", X_OK) != 0)
+    command = "pgn-extract -r " + dir + "/moves.pgn > " + dir + "/report 2>&1";
   if (std::system(command.c_str()) != 0) return "pgn-extract did not run";
   std::string report = ReadFileText(dir + "/report");
   if (report.find("1 game matched out of 1") == std::string::npos &&

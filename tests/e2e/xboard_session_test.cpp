@@ -1,9 +1,9 @@
 // Conversations with the program as an xboard interface holds them: each
 // test sends the interface's lines one exchange at a time and checks the
 // answers (the games themselves: xboard_game_test.cpp).
-#include <gtest/gtest.h>
-
 #include "xboard_session.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -38,7 +38,8 @@ TEST(XboardSession, PingsAreAnsweredInOrderZeroIncluded) {
   XboardSession session;
   Handshake(session);
   for (const char* n : {"5", "0", "17", "-3"}) session.Send(std::string("ping ") + n);
-  for (const char* n : {"5", "0", "17", "-3"}) EXPECT_NE(session.Await(std::string("^pong ") + n + "$"), "") << n;
+  for (const char* n : {"5", "0", "17", "-3"})
+    EXPECT_NE(session.Await(std::string("^pong ") + n + "$"), "") << n;
   EXPECT_EQ(session.Quit(), 0);
 }
 
@@ -60,12 +61,44 @@ TEST(XboardSession, InterfaceCommandsAreNeverTakenForMoves) {
   XboardSession session;
   Handshake(session);
   const char* const lines[] = {
-      "accepted ping", "accepted setboard", "new", "random", "variant normal", "level 40 5 0",
-      "post", "hard", "easy", "nopost", "computer", "name Fairy-Max 5.0b", "rating 2500 2300",
-      "memory 64", "time 30000", "otim 30000", "hint", "bk", ".", "playother", "force",
-      "white", "black", "draw", "result 1/2-1/2 {Draw agreed}", "result * {aborted}",
-      "result 0-1 {Black mates}", "st 5", "sd 3", "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
-      "undo", "remove", "exit", "?", "beep", "bogus", "new", "force",
+      "accepted ping",
+      "accepted setboard",
+      "new",
+      "random",
+      "variant normal",
+      "level 40 5 0",
+      "post",
+      "hard",
+      "easy",
+      "nopost",
+      "computer",
+      "name Fairy-Max 5.0b",
+      "rating 2500 2300",
+      "memory 64",
+      "time 30000",
+      "otim 30000",
+      "hint",
+      "bk",
+      ".",
+      "playother",
+      "force",
+      "white",
+      "black",
+      "draw",
+      "result 1/2-1/2 {Draw agreed}",
+      "result * {aborted}",
+      "result 0-1 {Black mates}",
+      "st 5",
+      "sd 3",
+      "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+      "undo",
+      "remove",
+      "exit",
+      "?",
+      "beep",
+      "bogus",
+      "new",
+      "force",
   };
   for (const char* line : lines) session.Send(line);
   session.Send("ping 77");
@@ -74,6 +107,5 @@ TEST(XboardSession, InterfaceCommandsAreNeverTakenForMoves) {
   EXPECT_FALSE(AnyLineContains(session.Lines(), "move ")) << session.Transcript();
   EXPECT_EQ(session.Quit(), 0);
 }
-
 
 }  // namespace

@@ -1,15 +1,16 @@
 // Fuzzes the annotate commands: the input is a game file. Its first byte
 // picks the output (text, HTML, LaTeX), the side code and the number of
 // best moves; every game is replayed and its moves searched to depth 1.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "engine/hash_tables.h"
+#include "engine/settings.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

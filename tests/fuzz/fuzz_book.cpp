@@ -17,9 +17,9 @@
 #include "book/book.h"
 #include "book/book_build.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "frontend/input.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

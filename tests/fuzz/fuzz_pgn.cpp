@@ -7,9 +7,9 @@
 
 #include "engine/makemove.h"
 #include "engine/position.h"
+#include "engine/settings.h"
 #include "frontend/input.h"
 #include "frontend/pgn.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

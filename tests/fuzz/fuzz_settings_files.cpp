@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "eval/eval.h"
 #include "eval/personality.h"
@@ -18,7 +19,6 @@
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

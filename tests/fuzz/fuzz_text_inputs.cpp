@@ -14,9 +14,9 @@
 #include "engine/movetext.h"
 #include "engine/perft.h"
 #include "engine/position.h"
+#include "engine/settings.h"
 #include "eval/eval.h"
 #include "frontend/input.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -251,8 +251,8 @@ std::vector<uint8_t> CompressTable(const std::vector<uint8_t>& data, const Compr
   const size_t n = (data.size() + block_size - 1) / block_size;
   std::vector<uint32_t> distances = options.distances;
   if (distances.empty()) {
-    const uint32_t spread[24] = {1,  2,  3,  4,   5,   6,   7,   8,   10,  12,   14,   16,
-                                 20, 24, 32, 48,  62,  64,  96,  128, 256, 1024, 2048, 4096};
+    const uint32_t spread[24] = {1,  2,  3,  4,  5,  6,  7,  8,   10,  12,   14,   16,
+                                 20, 24, 32, 48, 62, 64, 96, 128, 256, 1024, 2048, 4096};
     for (uint32_t d : spread) distances.push_back(std::min<uint32_t>(d, uint32_t(block_size - 1)));
   }
   // Pass 1: the tokens of every block and the frequencies of their symbols.
@@ -278,7 +278,8 @@ std::vector<uint8_t> CompressTable(const std::vector<uint8_t>& data, const Compr
       coded = out.Finish();
       if (coded.empty()) coded.push_back(0);  // a block of one coded symbol still takes a byte
     }
-    if (options.all_raw || coded.size() >= size) coded.assign(data.begin() + start, data.begin() + start + size);
+    if (options.all_raw || coded.size() >= size)
+      coded.assign(data.begin() + start, data.begin() + start + size);
     stored[b] = coded;
     checksums[2 * b] = Checksum(data.data() + start, size);
     checksums[2 * b + 1] = Checksum(coded.data(), coded.size());

@@ -53,9 +53,7 @@ ProgramRun Play(const std::string& fen, int plies) {
 
 TEST(TablebasePlay, MatesInTheTablesDistance) {
   const char* positions[] = {
-      "8/8/8/8/8/2k5/8/KQ6 w - -",
-      "8/8/8/4k3/8/8/8/R3K3 w - -",
-      "8/8/8/3k4/8/8/8/KBN5 w - -",
+      "8/8/8/8/8/2k5/8/KQ6 w - -", "8/8/8/4k3/8/8/8/R3K3 w - -", "8/8/8/3k4/8/8/8/KBN5 w - -",
       "7k/8/8/8/8/8/8/KBN5 w - -",  // the black king in the corner the bishop cannot reach
   };
   for (const char* fen : positions) {
@@ -140,10 +138,12 @@ TEST(TablebasePlay, CacheSizesBelowOneBlockAreRefused) {
 
 // A lost root: every move loses, the filter keeps them all and one is played.
 TEST(TablebasePlay, TheLosingSideStillMoves) {
-  ProgramRun run = RunZabrel("ponder off\ntbpath " + kTables + "\negtb\nsetboard 8/8/8/8/8/2k5/8/KQ6 b - -\nsd 6\ngo\nquit\n");
+  ProgramRun run = RunZabrel("ponder off\ntbpath " + kTables +
+                             "\negtb\nsetboard 8/8/8/8/8/2k5/8/KQ6 b - -\nsd 6\ngo\nquit\n");
   EXPECT_NE(run.output.find("Black(1): K"), std::string::npos) << run.output;
   // A drawn root with a lone rook each: a move is played too.
-  run = RunZabrel("ponder off\ntbpath " + kTables + "\negtb\nsetboard 8/8/3k4/8/8/8/r7/K6R w - -\nsd 6\ngo\nquit\n");
+  run = RunZabrel("ponder off\ntbpath " + kTables +
+                  "\negtb\nsetboard 8/8/3k4/8/8/8/r7/K6R w - -\nsd 6\ngo\nquit\n");
   EXPECT_NE(run.output.find("White(1): "), std::string::npos) << run.output;
 }
 
@@ -197,8 +197,10 @@ TEST(TablebasePlayDamaged, ZeroedTablesGiveNoVerdict) {
     const std::string dir = MakeTemporaryDirectory();
     PutTable(dir, "kbbk.nbw.emd", zeroed);
     PutTable(dir, "kbbk.nbb.emd", zeroed);
-    const std::string before_w = FileBytes(dir + "/kbbk.nbw.emd"), before_b = FileBytes(dir + "/kbbk.nbb.emd");
-    ProgramRun run = RunZabrel("ponder off\ntbpath " + dir + "\negtb\nsetboard " + fen + "\negtb\nsd 6\ngo\nquit\n");
+    const std::string before_w = FileBytes(dir + "/kbbk.nbw.emd"),
+                      before_b = FileBytes(dir + "/kbbk.nbb.emd");
+    ProgramRun run =
+        RunZabrel("ponder off\ntbpath " + dir + "\negtb\nsetboard " + fen + "\negtb\nsd 6\ngo\nquit\n");
     const std::string& out = run.output;
     EXPECT_NE(out.find("4 piece tablebase files found\n"), std::string::npos) << out;
     EXPECT_NE(out.find("White(1): "), std::string::npos) << out;
@@ -229,8 +231,8 @@ TEST(TablebasePlayDamaged, APartDroppedDuringPlayIsSaidOnce) {
   const std::string dir = MakeTemporaryDirectory();
   PutTable(dir, "krk.nbb.emd", true);
   const std::string before = FileBytes(dir + "/krk.nbb.emd");
-  ProgramRun run =
-      RunZabrel("ponder off\ntbpath " + dir + "\negtb\nsetboard 8/8/8/4k3/8/8/8/R3K3 w - -\nsd 7\ngo\nquit\n");
+  ProgramRun run = RunZabrel("ponder off\ntbpath " + dir +
+                             "\negtb\nsetboard 8/8/8/4k3/8/8/8/R3K3 w - -\nsd 7\ngo\nquit\n");
   const std::string& out = run.output;
   EXPECT_NE(out.find("3 piece tablebase files found\n"), std::string::npos) << out;
   EXPECT_TRUE(StoredChecksumReason(DropReasonOf(out, dir + "/krk.nbb.emd"))) << out;

@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
       std::printf("%s, cached, %d thread%s: %.2f M probes/s\n", kind, threads, threads > 1 ? "s" : "",
                   ProbesPerSecond(threads, 2000000, true) / 1e6);
     for (int threads : {1, 8}) {
-      AssignCacheMemory(memory.data(), uint64_t(threads) * (sizeof(CacheBlockDescriptor) + kCacheBufferBytes));
+      AssignCacheMemory(memory.data(),
+                        uint64_t(threads) * (sizeof(CacheBlockDescriptor) + kCacheBufferBytes));
       std::printf("%s, uncached, %d thread%s: %.0f probes/s\n", kind, threads, threads > 1 ? "s" : "",
                   ProbesPerSecond(threads, 20000, false));
     }

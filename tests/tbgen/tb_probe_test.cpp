@@ -133,7 +133,8 @@ struct CacheCase {
   const char* name;
   uint64_t bytes;
 };
-const CacheCase kCaches[] = {{"one block", kBlockCost}, {"three blocks", 3 * kBlockCost}, {"16 MiB", 16 << 20}};
+const CacheCase kCaches[] = {
+    {"one block", kBlockCost}, {"three blocks", 3 * kBlockCost}, {"16 MiB", 16 << 20}};
 
 TEST(TablebaseProbe, EveryThreeManPosition) {
   BuildEngineTablesForTests();
@@ -188,8 +189,8 @@ TEST(TablebaseProbe, ValueMapsAndFixedEntries) {
   const struct {
     int byte;
     int32_t value;
-  } bytes[] = {{0, 0},        {1, 32641},    {126, 32766}, {127, 32767},
-               {-1, -32641},  {-126, -32766}, {-127, -32640}, {-128, 32640}};
+  } bytes[] = {{0, 0},       {1, 32641},     {126, 32766},   {127, 32767},
+               {-1, -32641}, {-126, -32766}, {-127, -32640}, {-128, 32640}};
   for (const auto& b : bytes) EXPECT_EQ(MapTableByte(b.byte), b.value) << b.byte;
   // Scores from the bytes: 1..126 win, higher for larger bytes; -1..-126
   // lose, lowest for -126; -127 and -128.
@@ -279,7 +280,8 @@ TEST(TablebaseRegistration, BadFilesAreReportedAndLeftOut) {
   InitTablebaseCatalog();
   TempDir dir;
   // A plain file one byte short of its entry count.
-  CopyFile(kPlainDir + "/krk.nbw", dir.File("krk.nbw"), TablebaseCatalog[FindCatalogRow("krk")].entry_count[0] - 1);
+  CopyFile(kPlainDir + "/krk.nbw", dir.File("krk.nbw"),
+           TablebaseCatalog[FindCatalogRow("krk")].entry_count[0] - 1);
   // A compressed file of 4096-byte blocks.
   std::vector<uint8_t> kqk;
   ASSERT_TRUE(tbgen::ReadFileBytes(kPlainDir + "/kqk.nbw", kqk));
@@ -303,7 +305,8 @@ TEST(TablebaseRegistration, BadFilesAreReportedAndLeftOut) {
   const uint64_t krk_count = TablebaseCatalog[FindCatalogRow("krk")].entry_count[0];
   char expected[256];
   std::snprintf(expected, sizeof expected, "*** %s corrupted %llu %llu %llu\n", dir.File("krk.nbw").c_str(),
-                (unsigned long long)krk_count, (unsigned long long)krk_count, (unsigned long long)(krk_count - 1));
+                (unsigned long long)krk_count, (unsigned long long)krk_count,
+                (unsigned long long)(krk_count - 1));
   EXPECT_NE(out.find(expected), std::string::npos) << out;
   EXPECT_NE(out.find("*** " + dir.File("kqk.nbw.emd") + ": Unsupported block size 4096\n"), std::string::npos)
       << out;
@@ -376,7 +379,7 @@ TEST(TablebaseCache, FileDeletedOrCutAfterRegistration) {
   // Cut the file inside block 5: the entries behind the cut read as no
   // information, not as the bytes the buffer held before.
   CopyFile(kPlainDir + "/kbbk.nbw", dir.File("kbbk.nbw"), 5 * 8192 + 50);
-  ReadTableValue(kqkq, 0, 10);  // closes nothing, but evicts
+  ReadTableValue(kqkq, 0, 10);                            // closes nothing, but evicts
   ASSERT_EQ(RegisterWithCache(dir.path, kBlockCost), 4);  // the size check now refuses it
   EXPECT_FALSE(IsTablePartPresent(kbbk, 0, 0));
   CopyFile(kPlainDir + "/kbbk.nbw", dir.File("kbbk.nbw"));
@@ -484,7 +487,8 @@ TEST(TablebaseDamage, FlippedBitInABlockGivesNoVerdict) {
     EXPECT_EQ(count.found, 0) << bit;
     EXPECT_EQ(count.wrong, 0) << bit;
     EXPECT_FALSE(IsTablePartPresent(krk, 0, 0)) << bit;
-    EXPECT_EQ(CountOf(out, "*** Tablebase part " + path + " dropped: block " + std::to_string(block) + " "), 1)
+    EXPECT_EQ(CountOf(out, "*** Tablebase part " + path + " dropped: block " + std::to_string(block) + " "),
+              1)
         << bit << ": " << out;
     std::vector<uint8_t> after;
     ASSERT_TRUE(tbgen::ReadFileBytes(path, after));
@@ -617,7 +621,8 @@ TEST(TablebaseHostileFiles, PartReplacedAfterRegistration) {
     const char* row;
     bool directory;
   };
-  const Case cases[] = {{"krk.nbw", "krk", false}, {"krk.nbw.emd", "krk", false}, {"kqk.nbw.emd", "kqk", true}};
+  const Case cases[] = {
+      {"krk.nbw", "krk", false}, {"krk.nbw.emd", "krk", false}, {"kqk.nbw.emd", "kqk", true}};
   for (const Case& c : cases) {
     TempDir dir;
     const std::string path = dir.File(c.name);
@@ -642,7 +647,8 @@ TEST(TablebaseHostileFiles, PartReplacedAfterRegistration) {
     })) << c.name;
     EXPECT_EQ(value, kNoTableValue) << c.name;
     EXPECT_FALSE(IsTablePartPresent(row, 0, 0)) << c.name;
-    EXPECT_EQ(CountOf(out, "*** Tablebase part " + path + " dropped: not a regular file\n"), 1) << c.name << out;
+    EXPECT_EQ(CountOf(out, "*** Tablebase part " + path + " dropped: not a regular file\n"), 1)
+        << c.name << out;
   }
 }
 

@@ -1,3 +1,5 @@
+#include "frontend/annotate.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "engine/print.h"
-#include "frontend/annotate.h"
 #include "engine/settings.h"
 #include "test_support.h"
 
@@ -24,13 +25,13 @@ TEST(ScoreToSymbol, BandsForEachOutput) {
     const char* latex;
   };
   const Case cases[] = {
-      {151, 1, "$18", "+-", "\\wdecisive"},    {150, 1, "$16", "+/-", "\\wupperhand"},
-      {71, 1, "$16", "+/-", "\\wupperhand"},   {70, 1, "$14", "+=", "\\wbetter"},
-      {31, 1, "$14", "+=", "\\wbetter"},       {30, 1, "$10", "=", "\\equal"},
-      {-30, 1, "$10", "=", "\\equal"},         {-31, 1, "$15", "=+", "\\bbetter"},
-      {-71, 1, "$17", "-/+", "\\bupperhand"},  {-151, 1, "$19", "-+", "\\bdecisive"},
-      {151, 0, "$19", "-+", "\\bdecisive"},    {-151, 0, "$18", "+-", "\\wdecisive"},
-      {40, 0, "$15", "=+", "\\bbetter"},       {30, 0, "$10", "=", "\\equal"},
+      {151, 1, "$18", "+-", "\\wdecisive"},   {150, 1, "$16", "+/-", "\\wupperhand"},
+      {71, 1, "$16", "+/-", "\\wupperhand"},  {70, 1, "$14", "+=", "\\wbetter"},
+      {31, 1, "$14", "+=", "\\wbetter"},      {30, 1, "$10", "=", "\\equal"},
+      {-30, 1, "$10", "=", "\\equal"},        {-31, 1, "$15", "=+", "\\bbetter"},
+      {-71, 1, "$17", "-/+", "\\bupperhand"}, {-151, 1, "$19", "-+", "\\bdecisive"},
+      {151, 0, "$19", "-+", "\\bdecisive"},   {-151, 0, "$18", "+-", "\\wdecisive"},
+      {40, 0, "$15", "=+", "\\bbetter"},      {30, 0, "$10", "=", "\\equal"},
   };
   for (const Case& c : cases) {
     EXPECT_STREQ(ScoreToSymbol(c.value, c.wtm, 0, 0), c.nag) << c.value << " " << c.wtm;
@@ -71,12 +72,21 @@ TEST(BuildAnnotationLine, NumbersAndMovesOfALine) {
     const char* expected;
   };
   const Case cases[] = {
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1, {"e4", "e5", "Nf3", "Nc6"}, 0xcff,
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+       1,
+       {"e4", "e5", "Nf3", "Nc6"},
+       0xcff,
        " 1. e4 e5 2. Nf3 Nc6"},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", 0, {"e5", "Nf3", "Nc6", "Bb5"}, 0xcff,
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3",
+       0,
+       {"e5", "Nf3", "Nc6", "Bb5"},
+       0xcff,
        " 1. ... e5 2. Nf3 Nc6 3. Bb5"},
       {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -", 1, {"Rd8", nullptr}, 0xcff, " 1. Rd8#"},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1, {"d4", "d5", "c4", nullptr}, 0xcff & ~kPrintMoveNumbers,
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+       1,
+       {"d4", "d5", "c4", nullptr},
+       0xcff & ~kPrintMoveNumbers,
        " d4 d5 c4"},
   };
   for (const Case& c : cases) {

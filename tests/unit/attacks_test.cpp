@@ -1,9 +1,10 @@
 // Slider lookups against a plain ray scan, and the mobility scores.
+#include "engine/attacks.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "engine/attacks.h"
 #include "engine/bitboards.h"
 #include "test_support.h"
 
@@ -15,7 +16,8 @@ Bitboard ScanSlider(int square, Bitboard occupied, bool rook) {
   Bitboard attacks = 0;
   for (int d = 0; d < 4; d++) {
     int df = rook ? kRookSteps[d][0] : kBishopSteps[d][0], dr = rook ? kRookSteps[d][1] : kBishopSteps[d][1];
-    for (int f = FileOf(square) + df, r = RankOf(square) + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+    for (int f = FileOf(square) + df, r = RankOf(square) + dr; f >= 0 && f < 8 && r >= 0 && r < 8;
+         f += df, r += dr) {
       attacks |= Bitboard(1) << SquareAt(f, r);
       if (occupied >> SquareAt(f, r) & 1) break;
     }

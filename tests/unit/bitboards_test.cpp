@@ -1,10 +1,11 @@
+#include "engine/bitboards.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <initializer_list>
 #include <random>
 
-#include "engine/bitboards.h"
 #include "test_support.h"
 
 namespace {
@@ -57,8 +58,8 @@ TEST_F(BitTables, EmptyBoardMoveTotals) {
 TEST_F(BitTables, NoSquareEntriesAreEmpty) {
   EXPECT_EQ(square_masks[64], 0u);
   EXPECT_EQ(clear_masks[64], 0u);
-  for (Bitboard* ray : {ray_north, ray_south, ray_east, ray_west, ray_northeast, ray_northwest, ray_southeast,
-                        ray_southwest})
+  for (Bitboard* ray :
+       {ray_north, ray_south, ray_east, ray_west, ray_northeast, ray_northwest, ray_southeast, ray_southwest})
     EXPECT_EQ(ray[64], 0u);
 }
 

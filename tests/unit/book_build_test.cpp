@@ -21,11 +21,11 @@
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "engine/position.h"
+#include "engine/settings.h"
 #include "frontend/input.h"
 #include "frontend/pgn.h"
-#include "engine/settings.h"
-#include "test_support.h"
 #include "test_files.h"
+#include "test_support.h"
 
 namespace {
 

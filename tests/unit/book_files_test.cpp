@@ -15,11 +15,11 @@
 #include "book_layout.h"
 #include "engine/makemove.h"
 #include "engine/movetext.h"
-#include "engine/search_state.h"
 #include "engine/paths.h"
+#include "engine/search_state.h"
 #include "engine/settings.h"
-#include "test_support.h"
 #include "test_files.h"
+#include "test_support.h"
 
 namespace {
 
@@ -27,7 +27,6 @@ std::string MakeTempDir() {
   char pattern[] = "/tmp/zabrel-bookfile-XXXXXX";
   return mkdtemp(pattern);
 }
-
 
 TEST(BookRecords, PackingIsLittleEndianOnEveryHost) {
   EXPECT_EQ(0, memcmp(PackUInt32(0x01020304u), "\x04\x03\x02\x01", 4));

@@ -11,8 +11,8 @@
 #include "book/learn.h"
 #include "book_layout.h"
 #include "engine/search_state.h"
-#include "frontend/game_flow.h"
 #include "engine/settings.h"
+#include "frontend/game_flow.h"
 #include "test_support.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "book/book.h"
+#include "command_capture.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
-#include "command_capture.h"
 #include "test_support.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "eval/eval.h"
 #include "eval/eval_terms.h"
@@ -15,7 +16,6 @@
 #include "eval/personality.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

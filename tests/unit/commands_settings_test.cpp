@@ -4,14 +4,14 @@
 
 #include <string>
 
+#include "engine/paths.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "frontend/logfiles.h"
-#include "engine/paths.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -4,14 +4,14 @@
 
 #include <string>
 
+#include "command_capture.h"
 #include "engine/hash_tables.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "engine/tt.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
-#include "command_capture.h"
 #include "test_support.h"
 
 namespace {
@@ -67,13 +67,14 @@ TEST_F(TableCommands, SizesGiveTheirEntryCountsAndMasks) {
 // Sizes that are not a number with K or M are refused by name, the table
 // and the interface's memory option left as they were.
 TEST_F(TableCommands, SizesNotUnderstoodAreRefused) {
-  const char* lines[] = {"hash 3G", "hash abc", "hash 64KB", "hash 1.5M", "hash K", "hashp 2G", "hashp 16K!",
-                         "phash 1e6", "phash 0x100000"};
+  const char* lines[] = {"hash 3G",  "hash abc",   "hash 64KB", "hash 1.5M",     "hash K",
+                         "hashp 2G", "hashp 16K!", "phash 1e6", "phash 0x100000"};
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     const std::string argument = std::string(line).substr(std::string(line).find(' ') + 1);
     std::string out = RunLine(line);
-    EXPECT_EQ(out, "ERROR.  size \"" + argument + "\" not understood (a number of bytes; K and M are the suffixes).\n");
+    EXPECT_EQ(out, "ERROR.  size \"" + argument +
+                       "\" not understood (a number of bytes; K and M are the suffixes).\n");
     EXPECT_EQ(uint64_t(tables.transposition_entries), 524288u);
     EXPECT_EQ(uint64_t(tables.pawn_table_entries), 16384u);
     EXPECT_EQ(uint64_t(tables.pv_path_entries), 32768u);

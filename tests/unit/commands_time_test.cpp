@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "command_capture.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
-#include "command_capture.h"
 #include "test_support.h"
 
 namespace {

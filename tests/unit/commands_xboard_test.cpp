@@ -8,13 +8,13 @@
 #include <string>
 
 #include "book/book.h"
+#include "engine/paths.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "frontend/commands.h"
 #include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/paths.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -200,7 +200,8 @@ TEST_F(XboardCommands, SpecialPlayerBookIsStoredAndOpened) {
   std::string out = RunLine("list SP +bobby book fischer");
   EXPECT_NE(out.find("SP List:\nbobby  book=" + dir + "/fischer.bin\n"), std::string::npos) << out;
   out = RunLine("list SP +other book missing");
-  EXPECT_NE(out.find("ERROR  book file " + dir + "/missing.bin can not be opened\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("ERROR  book file " + dir + "/missing.bin can not be opened\n"), std::string::npos)
+      << out;
   EXPECT_EQ(out.find("SP List:"), std::string::npos) << out;
   book_options.selection_book_stream = nullptr;
   RunLine("name Bobby");

@@ -1,4 +1,6 @@
 // Board diagram, grid printers and the position audit.
+#include "engine/display.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "engine/bitboards.h"
-#include "engine/display.h"
 #include "engine/makemove.h"
 #include "test_support.h"
 
@@ -89,9 +90,11 @@ TEST(DisplayDeathTest, AuditEndsTheProgramOnACorruptPosition) {
         AuditPosition(block, 0, PackMove(G1, F3, kKnight), "Main(1)");
       },
       testing::ExitedWithCode(1),
-      "ERROR white occupied squares is bad!(.|\n)*ERROR  material evaluation is wrong, good=-100, bad=0(.|\n)*"
+      "ERROR white occupied squares is bad!(.|\n)*ERROR  material evaluation is wrong, good=-100, "
+      "bad=0(.|\n)*"
       "ERROR  white pawns is wrong, good=7, bad=8(.|\n)*ERROR!  bitboards/board\\[12\\] don't agree!(.|\n)*"
-      "ERROR!  board\\[12\\]=1, should be 0(.|\n)*move=  piece=2, from=6, to=21(.|\n)*called from Main\\(1\\), ply=0");
+      "ERROR!  board\\[12\\]=1, should be 0(.|\n)*move=  piece=2, from=6, to=21(.|\n)*called from "
+      "Main\\(1\\), ply=0");
   // The keys are recomputed from the board: a wrong key is reported too.
   block = FreshRootBlock();
   block->position.hash_key ^= 1;

@@ -2,6 +2,8 @@
 // counts, positions without moves, the one-move rule, the widening of the
 // aspiration window, repeatable node counts, and printed variations that
 // replay legally.
+#include "engine/driver.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver.h"
 #include "engine/hash_tables.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
@@ -20,9 +21,9 @@
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "eval/eval.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -135,8 +136,8 @@ TEST_F(SearchDriverTest, EachSearchStartsItsCountsFromZero) {
   search.root_moves_searched_again = 3;
   SearchToDepth(3);
   EXPECT_EQ(search.move_from_book, 0);
-  EXPECT_EQ(search.split_blocks_peak, 0);   // one thread: no split block is taken
-  EXPECT_EQ(search.solved_iterations, 0);   // no test position
+  EXPECT_EQ(search.split_blocks_peak, 0);  // one thread: no split block is taken
+  EXPECT_EQ(search.solved_iterations, 0);  // no test position
   EXPECT_LE(search.best_move_depth, 3);
   EXPECT_EQ(search.split_count.load(), 0);
   EXPECT_EQ(search.root_moves_reissued.load(), 0);
@@ -176,7 +177,7 @@ TEST_F(SearchDriverTest, PositionsWithoutMoves) {
     int expected;
   } cases[] = {
       {"7k/5Q2/6K1/8/8/8/8/8 b", settings.draw_score},  // stalemate: the side to move's draw score
-      {"R5k1/5ppp/8/8/8/8/8/6K1 b", -32767},                 // back-rank mate
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b", -32767},            // back-rank mate
   };
   for (const Case& c : cases) {
     SearchBlock* root = Position(c.fen);
@@ -284,7 +285,7 @@ TEST_F(SearchDriverTest, ShortMatesScoreAsMates) {
     const char* key;
     int mate_in;
   } cases[] = {
-      {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w", "Qg6", 2},    // WAC.001, ce 32764
+      {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w", "Qg6", 2},   // WAC.001, ce 32764
       {"r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w", "Qxh7+", 2},  // WAC.004, ce 32764
       {"6k1/5ppp/8/8/8/8/8/R5K1 w", "Ra8#", 1},                            // back-rank mate
   };

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "engine/movetext.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "epd/bridge.h"
 #include "epd/glue_state.h"
 #include "epd/kit_epd.h"
 #include "epd/kit_san.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -24,7 +24,8 @@ kit::Position PositionOf(const std::string& text) {
 
 // The deepest count up to `max_depth` of every line of a perft file.
 std::vector<PerftCase> PublishedCounts(const char* file, int max_depth) {
-  return DeepestPerftCases(TestDataPath(file), [max_depth](int depth, uint64_t) { return depth <= max_depth; });
+  return DeepestPerftCases(TestDataPath(file),
+                           [max_depth](int depth, uint64_t) { return depth <= max_depth; });
 }
 
 TEST(EpdKitMoves, PerftCountsUpToDepthThreeMatchPublishedFigures) {

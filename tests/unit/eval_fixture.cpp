@@ -7,9 +7,9 @@
 #include "engine/bitboards.h"
 #include "engine/position.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "eval/eval.h"
 #include "eval/eval_weights.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 int EvalBlock::Set(const std::string& fen) {
@@ -91,7 +91,8 @@ std::string ColourFlippedFen(const std::string& fen) {
   std::string castle;
   if (f[2] != "-") {
     for (char c : std::string("KQkq"))
-      if (f[2].find(isupper(static_cast<unsigned char>(c)) ? char(tolower(c)) : char(toupper(c))) != std::string::npos)
+      if (f[2].find(isupper(static_cast<unsigned char>(c)) ? char(tolower(c)) : char(toupper(c))) !=
+          std::string::npos)
         castle += c;
   }
   std::string ep = IsSquare(f[3]) ? f[3] : "-";
@@ -122,7 +123,8 @@ std::vector<std::string> FensFromFiles(const std::vector<std::string>& files, si
       // EPD operations may follow the fourth field directly after ';'.
       for (auto& field : fields)
         if (auto cut = field.find(';'); cut != std::string::npos) field.resize(cut);
-      fens.push_back(fields[0] + " " + fields[1] + " " + fields[2] + " " + (fields[3].empty() ? "-" : fields[3]));
+      fens.push_back(fields[0] + " " + fields[1] + " " + fields[2] + " " +
+                     (fields[3].empty() ? "-" : fields[3]));
       taken++;
     }
   }

@@ -13,18 +13,18 @@ namespace {
 
 // Endings and structures the test suites hold few of.
 const char* const kExtraPositions[] = {
-    "8/8/8/4k3/8/8/8/4K3 w - -",                                   // bare kings
-    "8/8/4k3/8/4P3/8/8/4K3 w - -",                                 // KPK
-    "8/8/8/8/8/k7/P7/K7 b - -",                                    // rook pawn
-    "7k/8/6K1/8/8/8/P7/1B6 w - -",                                 // wrong bishop
-    "k7/8/8/8/8/8/8/KBN5 w - -",                                   // KBNK
-    "8/8/3k4/8/8/8/8/1NN1K3 w - -",                                // KNNK
-    "8/8/3k4/8/2b5/8/8/4K2R b - -",                                // KRKB
-    "6k1/5p2/4p1p1/3pP1P1/2pP4/2P2B2/5K2/b7 w - -",                // opposite bishops
-    "8/5pk1/6p1/p7/P2R4/6P1/r4PK1/8 w - -",                        // rook ending
-    "8/2p5/8/1P6/6k1/8/5K2/8 b - -",                               // pawn race
-    "4k3/8/8/8/8/8/8/R3K2R w KQ -",                                // castling rights
-    "r3k2r/pppq1ppp/2n1bn2/3pp3/3PP3/2N1BN2/PPPQ1PPP/R3K2R w KQkq -", // both can castle
+    "8/8/8/4k3/8/8/8/4K3 w - -",                                       // bare kings
+    "8/8/4k3/8/4P3/8/8/4K3 w - -",                                     // KPK
+    "8/8/8/8/8/k7/P7/K7 b - -",                                        // rook pawn
+    "7k/8/6K1/8/8/8/P7/1B6 w - -",                                     // wrong bishop
+    "k7/8/8/8/8/8/8/KBN5 w - -",                                       // KBNK
+    "8/8/3k4/8/8/8/8/1NN1K3 w - -",                                    // KNNK
+    "8/8/3k4/8/2b5/8/8/4K2R b - -",                                    // KRKB
+    "6k1/5p2/4p1p1/3pP1P1/2pP4/2P2B2/5K2/b7 w - -",                    // opposite bishops
+    "8/5pk1/6p1/p7/P2R4/6P1/r4PK1/8 w - -",                            // rook ending
+    "8/2p5/8/1P6/6k1/8/5K2/8 b - -",                                   // pawn race
+    "4k3/8/8/8/8/8/8/R3K2R w KQ -",                                    // castling rights
+    "r3k2r/pppq1ppp/2n1bn2/3pp3/3PP3/2N1BN2/PPPQ1PPP/R3K2R w KQkq -",  // both can castle
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
     "2r3k1/1q3ppp/p7/1p1Pp3/1P2P3/P4Q1P/5PP1/2R3K1 b - -",
 };

@@ -1,13 +1,14 @@
 // The evaluation terms on positions whose values follow by hand from the
 // rules of each term.
+#include "eval/eval_terms.h"
+
 #include "engine/attacks.h"
 #include "engine/bitboards.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "eval/eval.h"
-#include "eval/eval_terms.h"
 #include "eval/eval_weights.h"
 #include "eval_fixture.h"
-#include "engine/settings.h"
 
 namespace {
 
@@ -130,12 +131,12 @@ TEST_F(EvalTerms, PawnRacesCountMovesToPromotion) {
   };
   // White king behind its pawn, black king far outside the square.
   const Case cases[] = {
-      {"8/8/8/8/8/8/1P5k/K7 w - -", 525 + 50 - 10 * 5},   // b2: one move less, d = 5
-      {"8/8/8/8/8/1P6/7k/K7 w - -", 525 + 50 - 10 * 5},   // b3: d = 5
-      {"8/8/8/8/1P6/8/7k/K7 w - -", 525 + 50 - 10 * 4},   // b4: d = 4
-      {"7K/7p/8/8/8/8/P7/k7 w - -", 0},                   // equal runners: no bonus
-      {"8/8/8/3K4/8/3P4/8/7k w - -", 525},                // king two ranks ahead, closer
-      {"7K/8/3p4/8/3k4/8/8/8 b - -", -525},               // the same for black
+      {"8/8/8/8/8/8/1P5k/K7 w - -", 525 + 50 - 10 * 5},  // b2: one move less, d = 5
+      {"8/8/8/8/8/1P6/7k/K7 w - -", 525 + 50 - 10 * 5},  // b3: d = 5
+      {"8/8/8/8/1P6/8/7k/K7 w - -", 525 + 50 - 10 * 4},  // b4: d = 4
+      {"7K/7p/8/8/8/8/P7/k7 w - -", 0},                  // equal runners: no bonus
+      {"8/8/8/3K4/8/3P4/8/7k w - -", 525},               // king two ranks ahead, closer
+      {"7K/8/3p4/8/3k4/8/8/8 b - -", -525},              // the same for black
   };
   for (const Case& c : cases) {
     int wtm = Load(c.fen);
@@ -177,8 +178,10 @@ TEST_F(EvalTerms, KnightOutpostAndMobility) {
 }
 
 TEST_F(EvalTerms, RookTrappedByItsKing) {
-  for (auto [fen, trapped] : {std::pair{"4k3/8/8/8/8/8/8/RK6 w - -", true}, {"4k3/8/8/8/8/8/8/R2K4 w - -", false},
-                              {"4k3/8/8/8/8/8/8/5KR1 w - -", true}, {"4k3/8/8/8/8/8/8/4K1R1 w - -", false}}) {
+  for (auto [fen, trapped] : {std::pair{"4k3/8/8/8/8/8/8/RK6 w - -", true},
+                              {"4k3/8/8/8/8/8/8/R2K4 w - -", false},
+                              {"4k3/8/8/8/8/8/8/5KR1 w - -", true},
+                              {"4k3/8/8/8/8/8/8/4K1R1 w - -", false}}) {
     Load(fen);
     ScoreRooks(b(), kWhite);
     const BoardPosition& p = b()->position;
@@ -206,11 +209,11 @@ TEST_F(EvalTerms, KingShelterByCastlingRightsAndFile) {
   };
   e.shelter_abc[kWhite] = 5, e.shelter_cde[kWhite] = 6, e.shelter_def[kWhite] = 7, e.shelter_fgh[kWhite] = 0;
   const Case cases[] = {
-      {E1, 3, 3},  // both rights, full shelter on the king side: raised to 3
-      {E1, 2, 5},  // long only: the smaller of d-f and a-c
-      {E1, 0, 7},  // e-file: d-f
-      {D1, 0, 6},  // d-file: c-e
-      {B1, -2, 5}, // castled in the search: by file
+      {E1, 3, 3},   // both rights, full shelter on the king side: raised to 3
+      {E1, 2, 5},   // long only: the smaller of d-f and a-c
+      {E1, 0, 7},   // e-file: d-f
+      {D1, 0, 6},   // d-file: c-e
+      {B1, -2, 5},  // castled in the search: by file
   };
   for (const Case& c : cases) {
     b()->position.king_square[kWhite] = c.king;
@@ -252,7 +255,8 @@ TEST_F(EvalTerms, DevelopmentByCastlingRights) {
   struct Case {
     int root, now, enemy_queen, penalty;
   };
-  const Case cases[] = {{3, 3, 0, 20}, {3, 3, 1, 60}, {3, 0, 0, 20}, {3, 1, 1, 30}, {3, -5, 1, 0}, {0, 0, 1, 0}};
+  const Case cases[] = {{3, 3, 0, 20}, {3, 3, 1, 60}, {3, 0, 0, 20},
+                        {3, 1, 1, 30}, {3, -5, 1, 0}, {0, 0, 1, 0}};
   for (const Case& c : cases) {
     b()->ply_status[1].castle_rights[kWhite] = int8_t(c.root);
     b()->ply_status[3].castle_rights[kWhite] = int8_t(c.now);
@@ -275,16 +279,16 @@ TEST_F(EvalTerms, WinnabilityOfKnownEndings) {
     int can_win;
   };
   const Case cases[] = {
-      {"8/8/3k4/8/8/8/8/1NN1K3 w - -", kWhite, 0},   // two knights
-      {"7k/8/6K1/8/8/8/7P/1B6 w - -", kWhite, 0},    // wrong bishop, king in the corner
-      {"7k/8/6K1/8/8/8/7P/2B5 w - -", kWhite, 1},    // right bishop
-      {"k7/8/8/8/8/8/P7/4K3 w - -", kWhite, 0},      // rook pawn, king in the corner
-      {"8/8/3k4/8/8/8/8/Q3K3 w - -", kWhite, 1},     // queen
-      {"8/8/3k4/8/8/8/8/BN2K3 w - -", kWhite, 1},    // bishop and knight
+      {"8/8/3k4/8/8/8/8/1NN1K3 w - -", kWhite, 0},  // two knights
+      {"7k/8/6K1/8/8/8/7P/1B6 w - -", kWhite, 0},   // wrong bishop, king in the corner
+      {"7k/8/6K1/8/8/8/7P/2B5 w - -", kWhite, 1},   // right bishop
+      {"k7/8/8/8/8/8/P7/4K3 w - -", kWhite, 0},     // rook pawn, king in the corner
+      {"8/8/3k4/8/8/8/8/Q3K3 w - -", kWhite, 1},    // queen
+      {"8/8/3k4/8/8/8/8/BN2K3 w - -", kWhite, 1},   // bishop and knight
       {"8/8/3k4/8/2b5/8/8/4K2R w - -", kWhite, 0},  // rook against bishop, king off the edge
       {"3k4/8/8/8/2b5/8/8/4K2R w - -", kWhite, 1},  // the same with the king on the edge
-      {"8/8/3k4/8/8/8/8/4K3 w - -", kWhite, 0},      // bare king
-      {"8/8/3k4/8/8/8/4P3/4K3 w - -", kWhite, 1},    // centre pawn
+      {"8/8/3k4/8/8/8/8/4K3 w - -", kWhite, 0},     // bare king
+      {"8/8/3k4/8/8/8/4P3/4K3 w - -", kWhite, 1},   // centre pawn
   };
   for (const Case& c : cases) {
     int wtm = Load(c.fen);

@@ -1,23 +1,23 @@
 // Game flow: draw tests, mate and stalemate, resignation and draw offers,
 // the clocks, the game-file records and the edit mode.
-#include <gtest/gtest.h>
+#include "frontend/game_flow.h"
 
-#include <limits>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "engine/position.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "frontend/commands.h"
-#include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/logfiles.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -70,15 +70,15 @@ TEST_F(GameFlowTest, DrawByMaterial) {
     int expected;
   };
   const Case cases[] = {
-      {"8/8/8/4k3/8/8/8/4K3 w - -", 0, 2},     // bare kings
-      {"8/8/8/4k3/8/8/8/4KN2 w - -", 0, 2},    // a knight alone
-      {"8/8/8/4k3/8/8/8/4KB2 b - -", 50, 2},   // a bishop alone, whatever the value
-      {"8/8/2b5/4k3/8/8/8/4KN2 w - -", 0, 1},  // knight against bishop
-      {"8/8/8/4k3/8/8/8/3NKN2 w - -", 0, 1},   // two knights cannot force mate
-      {"8/8/8/4k3/8/8/8/3BKB2 w - -", 0, 0},   // two bishops can
-      {"8/8/8/4k3/8/8/8/3BKN2 w - -", 0, 0},   // so can bishop and knight
-      {"8/8/8/4k3/8/8/8/4KR2 w - -", 0, 0},    // a rook mates
-      {"8/8/8/4k3/8/8/4P3/4K3 w - -", 0, 0},   // any pawn
+      {"8/8/8/4k3/8/8/8/4K3 w - -", 0, 2},       // bare kings
+      {"8/8/8/4k3/8/8/8/4KN2 w - -", 0, 2},      // a knight alone
+      {"8/8/8/4k3/8/8/8/4KB2 b - -", 50, 2},     // a bishop alone, whatever the value
+      {"8/8/2b5/4k3/8/8/8/4KN2 w - -", 0, 1},    // knight against bishop
+      {"8/8/8/4k3/8/8/8/3NKN2 w - -", 0, 1},     // two knights cannot force mate
+      {"8/8/8/4k3/8/8/8/3BKB2 w - -", 0, 0},     // two bishops can
+      {"8/8/8/4k3/8/8/8/3BKN2 w - -", 0, 0},     // so can bishop and knight
+      {"8/8/8/4k3/8/8/8/4KR2 w - -", 0, 0},      // a rook mates
+      {"8/8/8/4k3/8/8/4P3/4K3 w - -", 0, 0},     // any pawn
       {"8/8/8/4k3/8/8/8/4KN2 w - -", 32000, 0},  // a mate score found
   };
   for (const Case& c : cases) {
@@ -319,7 +319,7 @@ TEST_F(EditTest, PiecesSquaresAndRefusals) {
   EXPECT_EQ(root_->position.board[C3], kPawn);  // two characters: a pawn
   EXPECT_EQ(root_->position.board[E1], 0);
   EXPECT_EQ(root_->position.board[G1], kKing);
-  EXPECT_EQ(root_->position.board[E2], 0);  // unknown piece letter ignored
+  EXPECT_EQ(root_->position.board[E2], 0);              // unknown piece letter ignored
   EXPECT_EQ(root_->position.counts[kWhite][kPawn], 2);  // rebuilt from the board
 }
 
@@ -373,7 +373,8 @@ TEST_F(GameFlowTest, OpponentsDrawOffer) {
     game.move_number = c.move_number;
     clocks.increment = c.increment;
     clocks.time_left[kWhite] = c.opponent_clock;
-    EXPECT_EQ(JudgeDrawOffer(c.value), c.accepted) << c.move_number << " " << c.value << " " << c.opponent_clock;
+    EXPECT_EQ(JudgeDrawOffer(c.value), c.accepted)
+        << c.move_number << " " << c.value << " " << c.opponent_clock;
   }
   clocks.increment = 0;
   game.move_number = 1;

@@ -1,4 +1,6 @@
 // The input buffer, the tokenizer and the small text parsers.
+#include "frontend/input.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/input.h"
 #include "engine/settings.h"
 
 namespace {

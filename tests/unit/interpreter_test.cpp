@@ -1,19 +1,21 @@
 // The command chain: which test each token reaches, the busy results, the
 // nested lines and the shell escape.
+#include "frontend/interpreter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "frontend/input.h"
-#include "frontend/interpreter.h"
 #include "engine/settings.h"
+#include "frontend/input.h"
 
 namespace {
 
 int ChainNumberOf(const char* line) {
   AllocateTokens();
-  int count = SplitIntoTokens(line, input.tokens, CountChar(line, '/') >= 7 ? kFenDelimiters : kCommandDelimiters);
+  int count =
+      SplitIntoTokens(line, input.tokens, CountChar(line, '/') >= 7 ? kFenDelimiters : kCommandDelimiters);
   return CommandChainNumber(count, input.tokens);
 }
 
@@ -180,10 +182,8 @@ TEST_F(Interpreter, FilePathsAndResultTextsReachTheirHandlersWhole) {
     const char* line;
     const char* argument;
   } cases[] = {
-      {"savegame games/a.pgn", "games/a.pgn"},
-      {"evtest dir/f.epd", "dir/f.epd"},
-      {"personality load dir/x.zpf", "x.zpf"},
-      {"result 1/2-1/2", "1/2-1/2"},
+      {"savegame games/a.pgn", "games/a.pgn"},        {"evtest dir/f.epd", "dir/f.epd"},
+      {"personality load dir/x.zpf", "x.zpf"},        {"result 1/2-1/2", "1/2-1/2"},
       {"input dir/no-such-file", "dir/no-such-file"},
   };
   for (const Case& c : cases) {

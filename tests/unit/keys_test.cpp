@@ -1,6 +1,7 @@
+#include "engine/keys.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/keys.h"
 #include "test_support.h"
 
 namespace {
@@ -46,14 +47,17 @@ TEST(RandomGenerator, KeyTablesAreTheFirstDrawsFromTheSeed) {
       for (int square = 0; square < 64; square++) {
         const uint64_t draw = LaggedFibonacci64();
         const bool edge_pawn = kind == 1 && (square < 8 || square >= 56);
-        EXPECT_EQ(hash_keys[side][kind][square], edge_pawn ? 0 : draw) << side << " " << kind << " " << square;
+        EXPECT_EQ(hash_keys[side][kind][square], edge_pawn ? 0 : draw)
+            << side << " " << kind << " " << square;
       }
   EXPECT_EQ(castle_keys[0][0], LaggedFibonacci64());  // black short
   EXPECT_EQ(castle_keys[1][0], LaggedFibonacci64());  // black long
   EXPECT_EQ(castle_keys[0][1], LaggedFibonacci64());  // white short
   EXPECT_EQ(castle_keys[1][1], LaggedFibonacci64());  // white long
-  for (int square = 16; square < 24; square++) EXPECT_EQ(en_passant_keys[square], LaggedFibonacci64()) << square;
-  for (int square = 40; square < 48; square++) EXPECT_EQ(en_passant_keys[square], LaggedFibonacci64()) << square;
+  for (int square = 16; square < 24; square++)
+    EXPECT_EQ(en_passant_keys[square], LaggedFibonacci64()) << square;
+  for (int square = 40; square < 48; square++)
+    EXPECT_EQ(en_passant_keys[square], LaggedFibonacci64()) << square;
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // Making and taking back moves: incremental state against a rebuild, exact
 // restoration, castling rights, keys, the root's repetition list and the
 // draw test.
+#include "engine/makemove.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "board_walk.h"
 #include "engine/keys.h"
-#include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movetext.h"
 #include "engine/position.h"
@@ -19,7 +20,8 @@ namespace {
 // Makes every pseudo-legal move below `ply` to `depth` plies and checks the
 // position after each make against a rebuild and after each take-back
 // against the copy taken before.
-void CheckMakeAndTakeBack(SearchBlock* block, SearchBlock* scratch, int ply, int depth, int side, int* moves_seen) {
+void CheckMakeAndTakeBack(SearchBlock* block, SearchBlock* scratch, int ply, int depth, int side,
+                          int* moves_seen) {
   PackedMove moves[kMaxMovesPerPosition];
   PackedMove* end = ListCaptures(block, ply, side, moves);
   for (PackedMove* m = moves; m < end; m++)
@@ -37,7 +39,8 @@ void CheckMakeAndTakeBack(SearchBlock* block, SearchBlock* scratch, int ply, int
     ++*moves_seen;
     if (depth > 1) CheckMakeAndTakeBack(block, scratch, ply + 1, depth - 1, side ^ 1, moves_seen);
     TakeBackMove(block, ply, *m, side);
-    ASSERT_TRUE(SamePosition(block->position, before, &what)) << "take-back of " << std::hex << *m << ": " << what;
+    ASSERT_TRUE(SamePosition(block->position, before, &what))
+        << "take-back of " << std::hex << *m << ": " << what;
   }
 }
 
@@ -166,12 +169,12 @@ TEST(AttackTests, SquareUnderFireAndAttackersOf) {
   SearchBlock* block = FreshRootBlock();
   ASSERT_EQ(SetUpFen(block, "4k3/8/8/3p4/8/2N5/8/R3K2b w - -"), 0);
   const BoardPosition* p = &block->position;
-  EXPECT_EQ(SquareUnderFire(p, E4, 0), 1);   // pawn d5
-  EXPECT_EQ(SquareUnderFire(p, D5, 1), 1);   // knight c3
-  EXPECT_EQ(SquareUnderFire(p, D1, 1), 1);   // rook a1 and king e1
-  EXPECT_EQ(SquareUnderFire(p, F1, 1), 1);   // king
-  EXPECT_EQ(SquareUnderFire(p, C6, 0), 0);   // the bishop's diagonal ends at d5
-  EXPECT_EQ(SquareUnderFire(p, A8, 1), 1);   // rook a1 along the file
+  EXPECT_EQ(SquareUnderFire(p, E4, 0), 1);  // pawn d5
+  EXPECT_EQ(SquareUnderFire(p, D5, 1), 1);  // knight c3
+  EXPECT_EQ(SquareUnderFire(p, D1, 1), 1);  // rook a1 and king e1
+  EXPECT_EQ(SquareUnderFire(p, F1, 1), 1);  // king
+  EXPECT_EQ(SquareUnderFire(p, C6, 0), 0);  // the bishop's diagonal ends at d5
+  EXPECT_EQ(SquareUnderFire(p, A8, 1), 1);  // rook a1 along the file
   EXPECT_EQ(SquareUnderFire(p, H8, 1), 0);
   EXPECT_EQ(AttackersOf(p, D5), square_masks[C3] | square_masks[H1]);  // h1 defends its pawn
   EXPECT_EQ(AttackersOf(p, D1), square_masks[A1] | square_masks[E1] | square_masks[C3]);

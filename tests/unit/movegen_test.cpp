@@ -1,5 +1,7 @@
 // Move generation: fixed output orders, and the special generators against
 // a brute-force filter of the pseudo-legal moves over many real positions.
+#include "engine/movegen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "board_walk.h"
 #include "engine/makemove.h"
-#include "engine/movegen.h"
 #include "engine/settings.h"
 #include "test_support.h"
 
@@ -65,10 +66,10 @@ TEST(MoveGeneration, PromotionOrder) {
   std::vector<PackedMove> promotions;
   for (PackedMove m : quiet)
     if (MovePromote(m)) promotions.push_back(m);
-  expected = {PackMove(C7, C8, kPawn, 0, kRook),        PackMove(C7, C8, kPawn, 0, kBishop),
-              PackMove(C7, C8, kPawn, 0, kKnight),      PackMove(B7, B8, kPawn, 0, kRook),
-              PackMove(B7, B8, kPawn, 0, kBishop),      PackMove(B7, B8, kPawn, 0, kKnight),
-              PackMove(B7, A8, kPawn, kRook, kRook),    PackMove(B7, A8, kPawn, kRook, kBishop),
+  expected = {PackMove(C7, C8, kPawn, 0, kRook),      PackMove(C7, C8, kPawn, 0, kBishop),
+              PackMove(C7, C8, kPawn, 0, kKnight),    PackMove(B7, B8, kPawn, 0, kRook),
+              PackMove(B7, B8, kPawn, 0, kBishop),    PackMove(B7, B8, kPawn, 0, kKnight),
+              PackMove(B7, A8, kPawn, kRook, kRook),  PackMove(B7, A8, kPawn, kRook, kBishop),
               PackMove(B7, A8, kPawn, kRook, kKnight)};
   EXPECT_EQ(promotions, expected);
 }
@@ -133,8 +134,9 @@ TEST(MoveGeneration, SpecialGeneratorsAgreeWithBruteForce) {
         ASSERT_EQ(MoveFitsPosition(b, ply, side, m), MoveCaptured(m) != kKing) << fen << " " << std::hex << m;
         auto [safe, gives_check] = Consequences(b, ply, side, m);
         if (safe) legal.insert(m);
-        bool covered = MoveCaptured(m) == 0 && MovePromote(m) == 0 && MovePiece(m) != kKing &&
-                       !(MovePiece(m) == kPawn && (MoveTo(m) - MoveFrom(m) == 16 || MoveFrom(m) - MoveTo(m) == 16));
+        bool covered =
+            MoveCaptured(m) == 0 && MovePromote(m) == 0 && MovePiece(m) != kKing &&
+            !(MovePiece(m) == kPawn && (MoveTo(m) - MoveFrom(m) == 16 || MoveFrom(m) - MoveTo(m) == 16));
         if (covered && gives_check) checking.insert(m);
       }
       if (KingAttacked(b, side)) {

@@ -1,5 +1,7 @@
 // Move selection: the order of the phases and that every move comes out
 // exactly once.
+#include "engine/movepick.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "engine/movegen.h"
-#include "engine/movepick.h"
 #include "engine/position.h"
 #include "test_support.h"
 

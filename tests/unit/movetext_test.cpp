@@ -1,4 +1,6 @@
 // Move text: SAN round trip over real games, and the readers' edge cases.
+#include "engine/movetext.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "engine/makemove.h"
-#include "engine/movetext.h"
 #include "engine/settings.h"
 #include "test_support.h"
 
@@ -65,7 +66,8 @@ std::vector<Game> ReadGames(const std::string& path) {
         while (digits < token.size() && token[digits] == '.') digits++;
         token = token.substr(digits);
       }
-      if (token.empty() || token[0] == '$' || token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*")
+      if (token.empty() || token[0] == '$' || token == "1-0" || token == "0-1" || token == "1/2-1/2" ||
+          token == "*")
         continue;
       in_moves = true;
       game.moves.push_back(token);
@@ -118,7 +120,8 @@ PackedMove Parse(SearchBlock* block, const char* text, int side = 1, std::string
 TEST(MoveText, ReadersAcceptEveryForm) {
   SearchBlock* block = FreshRootBlock();
   const PackedMove e4 = PackMove(E2, E4, kPawn);
-  for (const char* text : {"e4", "e2e4", "e2-e4", "Pe4", "e4!?", "e2e4 "}) EXPECT_EQ(Parse(block, text), e4) << text;
+  for (const char* text : {"e4", "e2e4", "e2-e4", "Pe4", "e4!?", "e2e4 "})
+    EXPECT_EQ(Parse(block, text), e4) << text;
   std::string out;
   EXPECT_EQ(Parse(block, "e5", 1, &out), 0u);
   EXPECT_EQ(out, "Illegal move: e5\n");
@@ -147,7 +150,8 @@ TEST(MoveText, CastlingPromotionAndAmbiguity) {
   SearchBlock* block = FreshRootBlock();
   ASSERT_EQ(SetUpFen(block, "r6r/4P1k1/8/8/8/5N2/8/RN2K2R w KQ -"), 0);
   const PackedMove short_castle = PackMove(E1, G1, kKing);
-  for (const char* text : {"O-O", "o-o", "0-0", "O-O+", "O-O#"}) EXPECT_EQ(Parse(block, text), short_castle) << text;
+  for (const char* text : {"O-O", "o-o", "0-0", "O-O+", "O-O#"})
+    EXPECT_EQ(Parse(block, text), short_castle) << text;
   EXPECT_EQ(Parse(block, "O-O-O"), 0u);  // b1 is occupied
   std::string out;
   EXPECT_EQ(Parse(block, "Nd2", 1, &out), 0u);
@@ -155,7 +159,8 @@ TEST(MoveText, CastlingPromotionAndAmbiguity) {
   EXPECT_STREQ(MoveToSan(block, PackMove(B1, D2, kKnight), 0, 1), "Nbd2");
   EXPECT_STREQ(MoveToSan(block, PackMove(F3, D2, kKnight), 0, 1), "Nfd2");
   const PackedMove queen = PackMove(E7, E8, kPawn, 0, kQueen);
-  for (const char* text : {"e8=Q", "e8Q", "e8q", "e7e8q", "e7e8=q"}) EXPECT_EQ(Parse(block, text), queen) << text;
+  for (const char* text : {"e8=Q", "e8Q", "e8q", "e7e8q", "e7e8=q"})
+    EXPECT_EQ(Parse(block, text), queen) << text;
   EXPECT_EQ(Parse(block, "e8", 1, &out), 0u);
   EXPECT_EQ(out, "Illegal move (ambiguous): e8\n");
   EXPECT_EQ(Parse(block, "e7e8", 1, &out), 0u);

@@ -1,6 +1,8 @@
 // Printed variations: long lines wrapped and indented, hash and tablebase
 // marks, stale lines cut at their first move that does not fit, and the
 // announcement lines of the chess-server and xboard modes.
+#include "engine/output.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,7 +11,6 @@
 
 #include "engine/makemove.h"
 #include "engine/movetext.h"
-#include "engine/output.h"
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "engine/settings.h"
@@ -65,9 +66,9 @@ class VariationOutput : public ::testing::Test {
 };
 
 // The first ten moves of the 1886 world championship's first game.
-const std::vector<const char*> kTwentyPlies = {"d4", "d5", "c4", "e6", "Nc3", "Nf6", "Bg5", "Be7", "e3", "O-O",
-                                               "Nf3", "Nbd7", "Rc1", "c6", "Qc2", "Re8", "Bd3", "dxc4",
-                                               "Bxc4", "Nd5"};
+const std::vector<const char*> kTwentyPlies = {"d4",  "d5",  "c4",  "e6",   "Nc3",  "Nf6", "Bg5",
+                                               "Be7", "e3",  "O-O", "Nf3",  "Nbd7", "Rc1", "c6",
+                                               "Qc2", "Re8", "Bd3", "dxc4", "Bxc4", "Nd5"};
 
 TEST_F(VariationOutput, LongLinesWrapWithIndent) {
   const uint64_t key = root_->position.hash_key;
@@ -155,10 +156,10 @@ TEST_F(VariationOutput, PostLineScoreSign) {
     const char* score;
   };
   const Case cases[] = {
-      {1, kWhite, 31, "   31"},        {1, kBlack, 31, "   31"},          {1, kBlack, -250, " -250"},
-      {1, kBlack, 32764, "100002"},    {1, kBlack, -32763, "-100002"},    {1, kWhite, 32766, "100001"},
-      {0, kWhite, 31, "   31"},        {0, kBlack, 31, "  -31"},          {0, kBlack, -250, "  250"},
-      {0, kBlack, 32764, "-100002"},   {0, kWhite, 32764, "100002"},
+      {1, kWhite, 31, "   31"},      {1, kBlack, 31, "   31"},       {1, kBlack, -250, " -250"},
+      {1, kBlack, 32764, "100002"},  {1, kBlack, -32763, "-100002"}, {1, kWhite, 32766, "100001"},
+      {0, kWhite, 31, "   31"},      {0, kBlack, 31, "  -31"},       {0, kBlack, -250, "  250"},
+      {0, kBlack, 32764, "-100002"}, {0, kWhite, 32764, "100002"},
   };
   settings.kibitz_level = 0;
   settings.post_mode = 1;
@@ -166,7 +167,8 @@ TEST_F(VariationOutput, PostLineScoreSign) {
     settings.xboard_mode = c.xboard_mode;
     testing::internal::CaptureStdout();
     ServerAnnounce(5, c.wtm, 9, 250, c.value, 90000, 0, " 1. e4 e5");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("\t 9  ") + c.score + "     250  90000  1. e4 e5\n")
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("\t 9  ") + c.score + "     250  90000  1. e4 e5\n")
         << c.xboard_mode << " " << c.wtm << " " << c.value;
   }
 }

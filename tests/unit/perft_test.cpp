@@ -1,4 +1,6 @@
 // Perft counts against published figures.
+#include "engine/perft.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/perft.h"
-#include "engine/settings.h"
 #include "board_walk.h"
+#include "engine/settings.h"
 #include "test_files.h"
 #include "test_support.h"
 
@@ -28,8 +29,8 @@ uint64_t Perft(const char* fen, int depth) {
 // Per position of `file`, the deepest count that lies in [min_leaves,
 // max_leaves].
 std::vector<PerftCase> LoadPerftCases(const char* file, uint64_t min_leaves, uint64_t max_leaves) {
-  return DeepestPerftCases(TestDataPath(file),
-                           [&](int, uint64_t leaves) { return leaves >= min_leaves && leaves <= max_leaves; });
+  return DeepestPerftCases(
+      TestDataPath(file), [&](int, uint64_t leaves) { return leaves >= min_leaves && leaves <= max_leaves; });
 }
 
 class PerftSuite : public ::testing::TestWithParam<PerftCase> {};
@@ -39,7 +40,8 @@ TEST_P(PerftSuite, MatchesPublishedCount) {
   EXPECT_EQ(Perft(c.fen.c_str(), c.depth), c.leaves) << c.fen << " depth " << c.depth;
 }
 
-INSTANTIATE_TEST_SUITE_P(PerftEpd, PerftSuite, ::testing::ValuesIn(LoadPerftCases("epd/perft.epd", 0, 1500000)));
+INSTANTIATE_TEST_SUITE_P(PerftEpd, PerftSuite,
+                         ::testing::ValuesIn(LoadPerftCases("epd/perft.epd", 0, 1500000)));
 
 class LongPerftSuite : public ::testing::TestWithParam<PerftCase> {};
 
@@ -85,7 +87,8 @@ uint64_t PlainCount(SearchBlock* block, int depth, int side) {
 // still exposes it: the en-passant victim stands between king and rook.
 TEST(Perft, AgreesWithAPlainCountOnExposedKings) {
   const char* fens[] = {"8/8/8/8/k1p4R/8/1P6/4K3 w - -", "8/8/8/8/R4p1k/8/6P1/4K3 w - -",
-                        "4k3/8/8/8/8/8/5p2/K3b3 b - -", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"};
+                        "4k3/8/8/8/8/8/5p2/K3b3 b - -",
+                        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"};
   for (const char* fen : fens) {
     for (int depth = 1; depth <= 3; depth++) {
       SearchBlock* block = FreshRootBlock();

@@ -1,14 +1,15 @@
 // The personality table: its listing at the defaults, and the storage its
 // rows point at.
+#include "eval/personality.h"
+
 #include <cstring>
 
 #include "engine/attacks.h"
 #include "engine/bitboards.h"
 #include "engine/search_state.h"
-#include "eval/eval_weights.h"
-#include "eval/personality.h"
-#include "eval_fixture.h"
 #include "engine/settings.h"
+#include "eval/eval_weights.h"
+#include "eval_fixture.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "engine/position.h"
+#include "engine/settings.h"
 #include "frontend/input.h"
 #include "frontend/pgn.h"
-#include "engine/settings.h"
-#include "test_support.h"
 #include "test_files.h"
+#include "test_support.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ TEST(PgnScan, MovetextAsRealFilesWriteIt) {
   };
   const Case cases[] = {
       {"1. e4 e5 2. Nf3", {"e4", "e5", "Nf3"}},
-      {"12.Nf3 12...Nc6 13.0-0 13...0-0-0+ 14.O-O# 15. 0-0-0#", {"Nf3", "Nc6", "0-0", "0-0-0+", "O-O#", "0-0-0#"}},
+      {"12.Nf3 12...Nc6 13.0-0 13...0-0-0+ 14.O-O# 15. 0-0-0#",
+       {"Nf3", "Nc6", "0-0", "0-0-0+", "O-O#", "0-0-0#"}},
       {"1.e4 1... e5 2 . Nf3", {"e4", "e5", "Nf3"}},
       {"e4 {best by test} e5", {"e4", "e5"}},
       {"e4 (e3 d5) e5", {"e4", "e5"}},
@@ -73,7 +74,8 @@ TEST(PgnScan, MovetextAsRealFilesWriteIt) {
 }
 
 TEST(PgnScan, SuggestionModeHandsBackTheFirstWordOfAComment) {
-  Scanned scanned = ScanAll("e4 {best by test} e5 (e6 d4) Nf3 (1... Nc6 2. Bb5) {[%clk 0:01:00]} Nc6", kPgnSuggestions);
+  Scanned scanned =
+      ScanAll("e4 {best by test} e5 (e6 d4) Nf3 (1... Nc6 2. Bb5) {[%clk 0:01:00]} Nc6", kPgnSuggestions);
   Scanned expected = {{0, "e4"}, {2, "best"}, {0, "e5"}, {2, "e6"}, {0, "Nf3"}, {2, "Nc6"}, {0, "Nc6"}};
   EXPECT_EQ(scanned, expected);
   // A move number stays on a suggested move; NextPgnMove takes it off.
@@ -142,10 +144,11 @@ TEST(PgnScan, PlayValueComesFromTheCommentRightAfterTheMove) {
   FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
   ScanPgn(nullptr, 0);
   std::vector<std::pair<std::string, int>> seen;
-  while (ScanPgn(stream, kPgnMainLine) == kPgnCandidate) seen.emplace_back(input.command_buffer, pgn_scan.pgn_play_value);
+  while (ScanPgn(stream, kPgnMainLine) == kPgnCandidate)
+    seen.emplace_back(input.command_buffer, pgn_scan.pgn_play_value);
   fclose(stream);
-  std::vector<std::pair<std::string, int>> expected = {
-      {"e4", 45}, {"e5", 0}, {"Nf3", 0}, {"play", 0}, {"Nc6", 12}, {"d4", 0}};
+  std::vector<std::pair<std::string, int>> expected = {{"e4", 45},  {"e5", 0},   {"Nf3", 0},
+                                                       {"play", 0}, {"Nc6", 12}, {"d4", 0}};
   EXPECT_EQ(seen, expected);
 }
 
@@ -156,7 +159,8 @@ TEST(PgnScan, CommentOpenForAHundredLinesIsAbandoned) {
   testing::internal::CaptureStdout();
   Words words = Candidates(text);
   std::string output = testing::internal::GetCapturedStdout();
-  EXPECT_NE(output.find("ERROR.  comment spans over 100 lines, starting at line 1\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("ERROR.  comment spans over 100 lines, starting at line 1\n"), std::string::npos)
+      << output;
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(words.front(), "e4");
   EXPECT_EQ(words.back(), "d4");
@@ -204,9 +208,9 @@ TEST(NextPgnMove, TurnsCandidatesIntoMoves) {
     const char* text;
     bool is_move;
   };
-  const Case cases[] = {{"e4", true},    {"12.Nf3", true}, {"1...e4", true}, {"e4!?", true}, {"e4$1", true},
-                        {"1-0", false},  {"0-1", false},   {"1/2-1/2", false}, {"12.", false}, {"best", false},
-                        {"e5", false},   {"O-O", false},   {"", false}};
+  const Case cases[] = {{"e4", true},   {"12.Nf3", true}, {"1...e4", true},   {"e4!?", true}, {"e4$1", true},
+                        {"1-0", false}, {"0-1", false},   {"1/2-1/2", false}, {"12.", false}, {"best", false},
+                        {"e5", false},  {"O-O", false},   {"", false}};
   for (const Case& c : cases) EXPECT_EQ(NextPgnMove(block, c.text, 0, 1) > 0, c.is_move) << c.text;
   EXPECT_EQ(NextPgnMove(block, "exit", 0, 1), kPgnExit);
   EXPECT_EQ(NextPgnMove(block, "Nf3", 0, 1), NextPgnMove(block, "12.Nf3", 0, 1));
@@ -249,7 +253,6 @@ std::string FenOf(SearchBlock* block, int side) {
   fen += castling.empty() ? "-" : castling;
   return fen;
 }
-
 
 struct GameFacts {
   int plies;

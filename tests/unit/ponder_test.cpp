@@ -1,14 +1,15 @@
 // When the program does not ponder: pondering off, force mode, a finished
 // game, and input that no search could look at (a pipe at the console).
+#include "frontend/ponder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "engine/makemove.h"
 #include "engine/movetext.h"
-#include "frontend/game_flow.h"
-#include "frontend/ponder.h"
 #include "engine/settings.h"
+#include "frontend/game_flow.h"
 #include "test_support.h"
 
 namespace {

@@ -1,12 +1,13 @@
 // FEN set-up: accepted positions, refusals with their messages, and the
 // start position.
+#include "engine/position.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/bitboards.h"
-#include "engine/position.h"
 #include "engine/settings.h"
 #include "test_support.h"
 
@@ -24,8 +25,8 @@ TEST(ParseFen, RefusalsAndTheirMessages) {
   const FenCase cases[] = {
       {"8/8/8/8/8/8/8/8 w - -",
        1,
-       {"illegal position, no white king\n", "illegal position, no black king\n", "bad string = \"8/8/8/8/8/8/8/8\"\n",
-        "Illegal position, using normal initial chess position\n"}},
+       {"illegal position, no white king\n", "illegal position, no black king\n",
+        "bad string = \"8/8/8/8/8/8/8/8\"\n", "Illegal position, using normal initial chess position\n"}},
       {"rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1, {"more than 8 squares on one rank\n"}},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKB5 w KQkq -", 1, {"more than 8 squares on one rank\n"}},
       {"4k3/8/8/8/8/8/8/4K3 w - z9", 1, {"enpassant status is bad.\n"}},
@@ -45,7 +46,8 @@ TEST(ParseFen, RefusalsAndTheirMessages) {
     int status = SetUpFen(block, c.fen);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, c.status) << c.fen << "\n" << out;
-    for (const char* m : c.messages) EXPECT_NE(out.find(m), std::string::npos) << c.fen << " lacks " << m << out;
+    for (const char* m : c.messages)
+      EXPECT_NE(out.find(m), std::string::npos) << c.fen << " lacks " << m << out;
     if (c.status == 0) {
       EXPECT_EQ(out, "") << c.fen;
     } else {
@@ -75,10 +77,12 @@ TEST(ParseFen, UnbackedRightsAndSquaresAreDroppedWithAWarning) {
       // What xboard sent from a position file: white has castled.
       {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/1R3RK1 w Qkq - 0 1", 1, 0, 3, kCastling},
       {"r3k2r/8/8/8/8/8/8/1R3RK1 b KQkq - 0 1", 0, 0, 3, kCastling},
-      {"4k3/8/8/8/4P3/8/8/4K3 w - e4", 1, 0, 0, "warning: en-passant square e4 does not match board position"},
+      {"4k3/8/8/8/4P3/8/8/4K3 w - e4", 1, 0, 0,
+       "warning: en-passant square e4 does not match board position"},
       {"4k3/8/8/8/8/8/8/4K3 b - e3", 0, 0, 0, "warning: en-passant square e3"},
       // The square of a double step by the side to move itself.
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1", 0, 3, 3, "warning: en-passant square e6"},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1", 0, 3, 3,
+       "warning: en-passant square e6"},
       // The square behind a pawn of the side to move, or with the pawn's
       // origin occupied, cannot follow a double step.
       {"rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR b KQkq e6", 0, 3, 3, "warning: en-passant square e6"},
@@ -113,8 +117,9 @@ TEST(ParseFen, RefusalCanKeepThePreviousPosition) {
   SearchBlock* block = FreshRootBlock();
   ASSERT_EQ(SetUpFen(block, "r3k3/8/8/3pP3/8/8/8/4K2R w Kq d6"), kSetUpAccepted);
   const uint64_t key = block->position.hash_key;
-  for (const char* fen : {"8/8/8/8/8/8/8/8 w - -", "4k3/8/8/8/8/8/4R3/4K3 w - -", "4k3/8/8/8/8/8/8/3KK3 w - -",
-                          "4k3/8/8/8/8/8/8/4K3 x - -", "4k3/8/8/8/8/8/8/4K3 w - z9"}) {
+  for (const char* fen :
+       {"8/8/8/8/8/8/8/8 w - -", "4k3/8/8/8/8/8/4R3/4K3 w - -", "4k3/8/8/8/8/8/8/3KK3 w - -",
+        "4k3/8/8/8/8/8/8/4K3 x - -", "4k3/8/8/8/8/8/8/4K3 w - z9"}) {
     testing::internal::CaptureStdout();
     const char* fields[4];
     std::string copy = fen;

@@ -1,11 +1,12 @@
+#include "engine/print.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "engine/print.h"
-#include "frontend/logfiles.h"
 #include "engine/settings.h"
+#include "frontend/logfiles.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ TEST(Formatters, ScoreTexts) {
     const char* short_text;
   };
   const Case cases[] = {
-      {150, 0, "  -1.50", "-1.50"},  {150, 1, "   1.50", "+1.50"},   {32766, 1, "   Mate", "Mate"},
-      {32766, 0, "  -Mate", "-Mate"}, {32764, 1, "  Mat02", "Mat02"}, {32764, 0, " -Mat02", "-Mat02"},
-      {-32767, 1, "  -Mate", "-Mate"}, {-32765, 1, " -Mat01", "-Mat01"}, {32769, 1, " +infnty", "+infnty"},
+      {150, 0, "  -1.50", "-1.50"},       {150, 1, "   1.50", "+1.50"},     {32766, 1, "   Mate", "Mate"},
+      {32766, 0, "  -Mate", "-Mate"},     {32764, 1, "  Mat02", "Mat02"},   {32764, 0, " -Mat02", "-Mat02"},
+      {-32767, 1, "  -Mate", "-Mate"},    {-32765, 1, " -Mat01", "-Mat01"}, {32769, 1, " +infnty", "+infnty"},
       {-32769, 1, " -infnty", "-infnty"}, {0, 1, "   0.00", "+0.00"}};
   for (const Case& c : cases) {
     EXPECT_STREQ(FormatScorePadded(c.score, c.wtm), c.padded) << c.score << " " << c.wtm;

@@ -1,6 +1,8 @@
 // The search on positions with known results: the short mates of the
 // Win-at-Chess suite, stalemate and repetition draws, and principal
 // variations that replay legally.
+#include "engine/search.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,11 +20,10 @@
 #include "engine/movetext.h"
 #include "engine/position.h"
 #include "engine/print.h"
-#include "engine/search.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "engine/tt.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {

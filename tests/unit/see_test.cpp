@@ -1,11 +1,12 @@
 // Exchange evaluation on known exchanges.
+#include "engine/see.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "engine/makemove.h"
 #include "engine/position.h"
-#include "engine/see.h"
 #include "test_support.h"
 
 namespace {
@@ -36,8 +37,7 @@ TEST(ExchangeValue, KnownSequences) {
        "the rook behind the rook recaptures"},
       {"3rk3/8/8/3p4/8/8/3R4/4K3 w - - 0 1", PackMove(D2, D5, kRook, kPawn), 1, -400,
        "without the second rook the capture loses the exchange"},
-      {"4k3/8/8/3p4/8/8/8/3RK3 w - - 0 1", PackMove(D1, D5, kRook, kPawn), 1, 100,
-       "an undefended pawn"},
+      {"4k3/8/8/3p4/8/8/8/3RK3 w - - 0 1", PackMove(D1, D5, kRook, kPawn), 1, 100, "an undefended pawn"},
       {"4k3/8/4p3/3p4/2B5/8/8/4K3 w - - 0 1", PackMove(C4, D5, kBishop, kPawn), 1, -200,
        "bishop takes a defended pawn"},
       {"4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", PackMove(E1, E2, kKing), 1, -9900,
@@ -72,8 +72,7 @@ TEST(ExchangeOnTarget, CheckingPieces) {
        "the king cannot take a defended queen"},
       {"4k3/2pp4/8/B7/8/8/8/4K3 w - - 0 1", PackMove(A5, B6, kBishop), 1, 300,
        "a pawn wins a bishop that nothing defends"},
-      {"4k3/2pp4/8/B7/8/8/8/4K3 w - - 0 1", PackMove(A5, B4, kBishop), 1, 0,
-       "no black man attacks b4"},
+      {"4k3/2pp4/8/B7/8/8/8/4K3 w - - 0 1", PackMove(A5, B4, kBishop), 1, 0, "no black man attacks b4"},
   };
   for (const ExchangeCase& c : cases) {
     auto block = BlockFromFen(c.fen);

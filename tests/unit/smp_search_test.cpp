@@ -19,11 +19,11 @@
 #include "engine/position.h"
 #include "engine/search_state.h"
 #include "engine/search_steps.h"
+#include "engine/settings.h"
 #include "engine/split.h"
 #include "engine/threads.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
-#include "engine/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -371,9 +371,11 @@ TEST(SplitTree, ListsThePathAndTheHelpers) {
   testing::internal::CaptureStdout();
   PrintSplitTree(root, 1, 0, 9);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "1:2/3  2:3/4  3:3/6  \n"
-                 "               [p 2] 4:3/5  \n"
-                 "               [p 5] 4:2/5  \n") << out;
+  EXPECT_EQ(out,
+            "1:2/3  2:3/4  3:3/6  \n"
+            "               [p 2] 4:3/5  \n"
+            "               [p 5] 4:2/5  \n")
+      << out;
   for (SearchBlock* b : helpers) root->helpers[b->thread_number] = nullptr;
 
   // Without helpers the path runs to the last ply, a new line after every

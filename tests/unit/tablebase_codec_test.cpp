@@ -260,8 +260,9 @@ TEST(TablebaseCompressed, ShortMatchesAtDistanceOne) {
   file[75] = 1;
   file[76] = 0x00, file[77] = 0x40, file[78] = 0x01, file[79] = 0xF5;
   // The block's checksums: of its decoded bytes, then of its stored bytes.
-  const uint32_t sums[2] = {tbgen::Checksum(reinterpret_cast<const uint8_t*>(expected.data()), expected.size()),
-                            tbgen::Checksum(stored.data(), stored.size())};
+  const uint32_t sums[2] = {
+      tbgen::Checksum(reinterpret_cast<const uint8_t*>(expected.data()), expected.size()),
+      tbgen::Checksum(stored.data(), stored.size())};
   for (int w = 0; w < 2; w++)
     for (int k = 0; k < 4; k++) file[80 + 4 * w + k] = uint8_t(sums[w] >> (24 - 8 * k));
   BitWriter field;
@@ -307,7 +308,8 @@ TEST(TablebaseCompressedDamage, HeaderChecks) {
       {"header length 83", [](std::vector<uint8_t>& f, uint32_t) { PutWord(f, 64, 83); }, kHeaderBlockSize},
       {"distance count", [](std::vector<uint8_t>& f, uint32_t) { f[71] = 23; }, kHeaderDistanceCount},
       {"constant", [](std::vector<uint8_t>& f, uint32_t) { f[79] ^= 1; }, kHeaderConstant},
-      {"shorter than its header", [](std::vector<uint8_t>& f, uint32_t h) { f.resize(h - 1); }, kHeaderRestShort},
+      {"shorter than its header", [](std::vector<uint8_t>& f, uint32_t h) { f.resize(h - 1); },
+       kHeaderRestShort},
       {"header length past the file", [](std::vector<uint8_t>& f, uint32_t) { PutWord(f, 64, 0x7FFFFFF0); },
        kHeaderRestShort},
       {"checksum one bit off", [](std::vector<uint8_t>& f, uint32_t h) { f[h - 1] ^= 1; }, kHeaderChecksum},
@@ -335,7 +337,8 @@ TEST(TablebaseCompressedDamage, HeaderChecks) {
          tbgen::FixHeaderChecksum(f);
        },
        -1},
-      {"blocks past the end of the file", [](std::vector<uint8_t>& f, uint32_t) { f.pop_back(); }, kHeaderLayout},
+      {"blocks past the end of the file", [](std::vector<uint8_t>& f, uint32_t) { f.pop_back(); },
+       kHeaderLayout},
       {"length stream broken",
        [](std::vector<uint8_t>& f, uint32_t) {
          size_t at = 80 + 8 * 21 + (13 * (21 + 25) + 7) / 8;
@@ -440,7 +443,8 @@ TEST(TablebaseCompressedDamage, BlockChecksums) {
   const std::vector<uint8_t> data = TableLikeBytes(8192 * 3 + 700, 21);
   tbgen::CompressOptions raw;
   raw.all_raw = true;
-  const std::vector<uint8_t> coded_file = tbgen::CompressTable(data), raw_file = tbgen::CompressTable(data, raw);
+  const std::vector<uint8_t> coded_file = tbgen::CompressTable(data),
+                             raw_file = tbgen::CompressTable(data, raw);
   ASSERT_EQ(DecodeFile(coded_file).bytes, data);
   ASSERT_EQ(DecodeFile(raw_file).raw_blocks, 4);
   ASSERT_EQ(DecodeFile(raw_file).bytes, data);
@@ -462,14 +466,15 @@ TEST(TablebaseCompressedDamage, BlockChecksums) {
     int error;
   };
   const Case cases[] = {
-      {"a stored byte of a coded block", false, 1, [](std::vector<uint8_t>& f, uint32_t at, int) { f[at + 3] ^= 0x10; },
-       kBlockStoredChecksum},
-      {"a stored byte of a raw block", true, 2, [](std::vector<uint8_t>& f, uint32_t at, int) { f[at + 8000] ^= 1; },
-       kBlockStoredChecksum},
+      {"a stored byte of a coded block", false, 1,
+       [](std::vector<uint8_t>& f, uint32_t at, int) { f[at + 3] ^= 0x10; }, kBlockStoredChecksum},
+      {"a stored byte of a raw block", true, 2,
+       [](std::vector<uint8_t>& f, uint32_t at, int) { f[at + 8000] ^= 1; }, kBlockStoredChecksum},
       {"the last, short block", false, 3, [](std::vector<uint8_t>& f, uint32_t at, int) { f[at] ^= 0x80; },
        kBlockStoredChecksum},
       {"every byte after the header zeroed", false, 0,
-       [](std::vector<uint8_t>& f, uint32_t at, int) { std::fill(f.begin() + at, f.end(), 0); }, kBlockStoredChecksum},
+       [](std::vector<uint8_t>& f, uint32_t at, int) { std::fill(f.begin() + at, f.end(), 0); },
+       kBlockStoredChecksum},
       {"stored-bytes word one bit off", false, 2,
        [](std::vector<uint8_t>& f, uint32_t, int b) {
          f[80 + 8 * b + 7] ^= 1;
@@ -526,7 +531,8 @@ TEST(TablebaseDecoder, BadCalls) {
   EXPECT_EQ(FetchCompressedBlock(&state, index, f, -1), kFetchBlockNumber);
   std::fclose(f);
   // The file cut after the header: the first block cannot be read.
-  FILE* cut = MemoryFile(std::vector<uint8_t>(file.begin(), file.begin() + long(BlockFileOffset(index, 1)) - 1));
+  FILE* cut =
+      MemoryFile(std::vector<uint8_t>(file.begin(), file.begin() + long(BlockFileOffset(index, 1)) - 1));
   EXPECT_EQ(FetchCompressedBlock(&state, index, cut, 0), kFetchShortRead);
   std::fclose(cut);
   FreeCompressedIndex(index);

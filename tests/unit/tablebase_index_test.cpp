@@ -236,7 +236,8 @@ int ForEachEnPassantPlacement(int side, int extra_mine, int extra_theirs, Check 
       std::function<void(int)> choose = [&](int depth) {
         if (depth == extra) {
           std::vector<int> mine = {capturer}, theirs = {captured};
-          for (int i = 0; i < extra; i++) (i < extra_mine ? mine : theirs).push_back(free[size_t(pick[size_t(i)])]);
+          for (int i = 0; i < extra; i++)
+            (i < extra_mine ? mine : theirs).push_back(free[size_t(pick[size_t(i)])]);
           std::sort(mine.begin(), mine.end());
           std::sort(theirs.begin(), theirs.end());
           // Each set once: the further pawns of a side in increasing order.
@@ -300,13 +301,14 @@ TEST(TablebaseEnPassant, EachRoutineAgreesWithTheIndexCode) {
   InitTablebaseCatalog();
   for (const Routine& r : routines) {
     int mismatches = 0;
-    const int placements = ForEachEnPassantPlacement(r.side, r.extra_mine, r.extra_theirs, [&](Pawns m, Pawns t, int e) {
-      const uint64_t term = r.term(m, t, e);
-      const uint64_t expected = TermByDefinition(r.side, m, t, e);
-      if ((term != expected || term != r.index_code(m, t, e)) && mismatches++ < 3)
-        ADD_FAILURE() << r.name << " e=" << e << " mover's first pawn " << m[0] << ": " << term << ", expected "
-                      << expected;
-    });
+    const int placements =
+        ForEachEnPassantPlacement(r.side, r.extra_mine, r.extra_theirs, [&](Pawns m, Pawns t, int e) {
+          const uint64_t term = r.term(m, t, e);
+          const uint64_t expected = TermByDefinition(r.side, m, t, e);
+          if ((term != expected || term != r.index_code(m, t, e)) && mismatches++ < 3)
+            ADD_FAILURE() << r.name << " e=" << e << " mover's first pawn " << m[0] << ": " << term
+                          << ", expected " << expected;
+        });
     EXPECT_EQ(mismatches, 0) << r.name;
     // Fourteen capturer/target pairs per side, times the further pawns.
     EXPECT_GE(placements, 14) << r.name;

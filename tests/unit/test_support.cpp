@@ -9,10 +9,10 @@
 #include "engine/keys.h"
 #include "engine/position.h"
 #include "engine/search_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
 #include "engine/timecontrol.h"
 #include "eval/eval.h"
-#include "engine/settings.h"
 
 void BuildEngineTablesForTests() {
   static bool built = false;
@@ -25,7 +25,9 @@ void BuildEngineTablesForTests() {
   built = true;
 }
 
-std::string TestDataPath(const std::string& relative) { return std::string(ZABREL_TESTDATA) + "/" + relative; }
+std::string TestDataPath(const std::string& relative) {
+  return std::string(ZABREL_TESTDATA) + "/" + relative;
+}
 
 SearchBlock* FreshRootBlock() {
   BuildEngineTablesForTests();

@@ -1,4 +1,6 @@
 // Time targets and stop tests for the clock situations a game meets.
+#include "engine/timecontrol.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 
 #include "engine/driver.h"
 #include "engine/search_state.h"
-#include "engine/timecontrol.h"
 #include "engine/settings.h"
 
 namespace {
@@ -73,7 +74,8 @@ TEST_F(TimeAllocation, TargetsAndLimits) {
       {"fixed time, 60 in 30", 0, 180000, 180000, 60, 60, 180000, 0, 9000, 0, kSearchNormal, 8900, 8900},
       {"fixed time 1 s", 1, 60000, 60000, 60, 60, 180000, 0, 100, 0, kSearchNormal, 90, 90},
       {"fixed time 2 s", 1, 60000, 60000, 60, 60, 180000, 0, 200, 0, kSearchNormal, 180, 180},
-      {"fixed time 0.3 s, the least margin", 1, 60000, 60000, 60, 60, 180000, 0, 30, 0, kSearchNormal, 25, 25},
+      {"fixed time 0.3 s, the least margin", 1, 60000, 60000, 60, 60, 180000, 0, 30, 0, kSearchNormal, 25,
+       25},
       {"fixed time 0.03 s, the least limit", 1, 60000, 60000, 60, 60, 180000, 0, 3, 0, kSearchNormal, 1, 1},
       // The short search for a ponder move: a tenth, and three times that.
       {"ponder move search", 1, 60000, 60000, 60, 60, 180000, 0, 0, 0, kSearchFindPonderMove, 150, 450},
@@ -88,8 +90,8 @@ TEST_F(TimeAllocation, TargetsAndLimits) {
       // the secondary control's 3000 per move applies, doubled by the surplus.
       {"zero moves", 0, 180000, 180000, 0, 0, 180000, 0, 0, 0, kSearchNormal, 6000, 36000},
       // The largest clock and fixed time a command accepts, without overflow.
-      {"largest clock", 1, INT32_MAX, INT32_MAX, 60, 60, 180000, 0, INT32_MAX, 0, kSearchNormal, INT32_MAX - 100,
-       INT32_MAX - 100},
+      {"largest clock", 1, INT32_MAX, INT32_MAX, 60, 60, 180000, 0, INT32_MAX, 0, kSearchNormal,
+       INT32_MAX - 100, INT32_MAX - 100},
   };
   for (const TimeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,7 +121,8 @@ TEST_F(TimeAllocation, TinyTargetClearsUsagePercent) {
 }
 
 TEST(RemainingMoves, EstimateByPieceUnits) {
-  const int expected[][2] = {{0, 18}, {7, 18}, {8, 19}, {11, 19}, {12, 20}, {59, 31}, {62, 32}, {63, 32}, {90, 32}};
+  const int expected[][2] = {{0, 18},  {7, 18},  {8, 19},  {11, 19}, {12, 20},
+                             {59, 31}, {62, 32}, {63, 32}, {90, 32}};
   for (const auto& [units, moves] : expected) EXPECT_EQ(RemainingMovesEstimate(units), moves) << units;
 }
 

@@ -1,12 +1,13 @@
 // The transposition and path tables: bounds, mate-score adjustment, the
 // victim rule, planting moves, wiping, and torn entries.
+#include "engine/tt.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "engine/hash_tables.h"
 #include "engine/search_state.h"
-#include "engine/tt.h"
 #include "test_support.h"
 
 namespace {
@@ -23,9 +24,7 @@ class TranspositionTest : public ::testing::Test {
   }
   // A key in the same bucket as the block's (white to move), differing in
   // the bits above the bucket mask.
-  uint64_t SameBucketKey(int n) const {
-    return kBaseKey + (uint64_t(n) << 40);
-  }
+  uint64_t SameBucketKey(int n) const { return kBaseKey + (uint64_t(n) << 40); }
   int Probe(int ply, int depth, int alpha, int beta, int* value, int wtm = 1) {
     return ProbeTransposition(block.get(), ply, depth, wtm, alpha, beta, value);
   }

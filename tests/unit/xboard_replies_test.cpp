@@ -1,8 +1,8 @@
 // Which unknown words an xboard interface sent are taken for moves (and so
 // answered as illegal moves, not as unknown commands).
-#include <gtest/gtest.h>
-
 #include "frontend/xboard_replies.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

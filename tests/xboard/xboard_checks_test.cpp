@@ -97,7 +97,8 @@ TEST(XboardChecks, GameFileFaultsAreFound) {
   std::string unfinished = "[Event \"x\"]\n[Result \"*\"]\n\n1. e4 e5 *\n\n";
   std::string forfeit = "[Event \"x\"]\n[Result \"0-1\"]\n\n1. e4 e5 2. Nf3\n{White wins on time} 0-1\n\n";
   std::string false_claim = "[Event \"x\"]\n[Result \"0-1\"]\n\n1. e4 e5\n{False win claim: '0-1'} 0-1\n\n";
-  std::string crash = "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4\n{Error writing to second chess program} 1-0\n\n";
+  std::string crash =
+      "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4\n{Error writing to second chess program} 1-0\n\n";
   std::string mismatch = "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 e5 0-1\n\n";
   std::string empty = "[Event \"x\"]\n[Result \"1-0\"]\n\n{Black resigns} 1-0\n\n";
   const Case cases[] = {
@@ -134,7 +135,8 @@ TEST(XboardChecks, TimeForfeitsAreCountedForTheLoser) {
   EXPECT_EQ(TimeForfeitsOf(pgn, "Zabrel"), 2);
   EXPECT_EQ(TimeForfeitsOf(pgn, "Fairy-Max"), 1);
   EXPECT_TRUE(IsTimeForfeitFault("xboard reports \"on time\": GameEnds(25, White wins on time, 4)"));
-  EXPECT_FALSE(IsTimeForfeitFault("xboard reports \"illegal move\": Illegal move \"e2e5\" from first machine"));
+  EXPECT_FALSE(
+      IsTimeForfeitFault("xboard reports \"illegal move\": Illegal move \"e2e5\" from first machine"));
 }
 
 TEST(XboardChecks, ReplayFindsIllegalMoves) {

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,7 +110,7 @@ VirtualDisplay StartVirtualDisplay() {
   if (pipe(fds) != 0) return display;
   ChildSpec spec;
   spec.argv = {FindProgram("Xvfb"), "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-               "-screen", "0", "1280x1024x24"};
+               "-screen",           "0",          "1280x1024x24"};
   spec.keep_fd = fds[1];
   display.pid = StartChild(spec);
   close(fds[1]);
@@ -131,9 +131,9 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 // Texts by which xboard reports a broken game or a misbehaving engine.
 // Compared without regard to case.
 constexpr const char* kFaultMarkers[] = {
-    "illegal move",  "false",         "on time",     "flag fell", "exited unexpectedly", "error writing",
-    "error reading", "xboard exit",   "bad fen",     "does not generate", "rejected by", "forfeit",
-    "ran out of time", "failed to start", "invalid move",
+    "illegal move",  "false",         "on time",         "flag fell",       "exited unexpectedly",
+    "error writing", "error reading", "xboard exit",     "bad fen",         "does not generate",
+    "rejected by",   "forfeit",       "ran out of time", "failed to start", "invalid move",
 };
 
 std::string FaultMarkerIn(const std::string& text) {
@@ -149,9 +149,24 @@ std::string FaultMarkerIn(const std::string& text) {
 bool IsProtocolLine(const std::string& line) {
   static const std::regex thinking(R"(^\s*-?\d+\s+-?\d+\s+\d+\s+\d+.*)");
   static const char* const prefixes[] = {
-      "feature ", "move ",  "pong ",  "tellics", "telluser", "tellopponent", "tellothers",
-      "tellall",  "askuser", "Hint:", "resign",  "offer draw", "1-0",       "0-1",
-      "1/2-1/2",  "#",      "stat01:",  "Error (",
+      "feature ",
+      "move ",
+      "pong ",
+      "tellics",
+      "telluser",
+      "tellopponent",
+      "tellothers",
+      "tellall",
+      "askuser",
+      "Hint:",
+      "resign",
+      "offer draw",
+      "1-0",
+      "0-1",
+      "1/2-1/2",
+      "#",
+      "stat01:",
+      "Error (",
       // Informational, printed whatever the display mask: xboard ignores it.
       "time control reached (",
       // The answer to "cores": the interface's thread count stands from
@@ -325,8 +340,9 @@ int TimeForfeitsOf(const std::string& pgn_text, const std::string& player) {
     if (games.empty()) continue;
     std::smatch parts;
     if (std::regex_match(line, parts, tag)) {
-      (parts[1] == "White" ? games.back().white : parts[1] == "Black" ? games.back().black : games.back().result) =
-          parts[2];
+      (parts[1] == "White"   ? games.back().white
+       : parts[1] == "Black" ? games.back().black
+                             : games.back().result) = parts[2];
     } else if (!line.empty() && line[0] != '[') {
       games.back().moves += line + "\n";
     }

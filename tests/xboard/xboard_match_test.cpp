@@ -3,19 +3,18 @@
 // when xboard ends it by itself, its debug file shows no illegal move,
 // false claim, time forfeit, dead engine or stray output from Zabrel, and
 // the saved game file holds every game finished and legal.
+#include "xboard_match.h"
+
 #include <gtest/gtest.h>
-#include <cctype>
-#include <cstdio>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <cstdio>
-
-#include "xboard_match.h"
 
 namespace {
 
@@ -42,8 +41,8 @@ struct MatchCase {
 // Builds the book of the first 16 plies of Capablanca's games in the
 // directory; the build's own log and game files make way for the match's.
 void BuildBookIn(const std::string& directory) {
-  const std::string build = "cd '" + directory + "' && '" + ZABREL_BINARY + "' 'book create " + ZABREL_TESTDATA +
-                            "/pgn/capablanca.pgn 16' quit > build.txt";
+  const std::string build = "cd '" + directory + "' && '" + ZABREL_BINARY + "' 'book create " +
+                            ZABREL_TESTDATA + "/pgn/capablanca.pgn 16' quit > build.txt";
   ASSERT_EQ(system(build.c_str()), 0);
   system(("cd '" + directory + "' && rm -f log.* game.*").c_str());
 }
@@ -100,9 +99,7 @@ void PlayAndCheck(const MatchCase& match) {
   }
 }
 
-TEST(XboardMatch, SelfPlay) {
-  PlayAndCheck({Opponent::kZabrel, 2, {"-tc", "0:10", "-inc", "0.1"}, 170});
-}
+TEST(XboardMatch, SelfPlay) { PlayAndCheck({Opponent::kZabrel, 2, {"-tc", "0:10", "-inc", "0.1"}, 170}); }
 
 TEST(XboardMatch, AgainstFairyMax) {
   PlayAndCheck({Opponent::kFairyMax, 2, {"-tc", "0:10", "-inc", "0.1"}, 170});
@@ -110,27 +107,48 @@ TEST(XboardMatch, AgainstFairyMax) {
 
 // xboard sends "cores 4": Zabrel searches with four threads.
 TEST(XboardMatch, FourCoresAgainstFairyMax) {
-  PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "0:10", "-inc", "0.1"}, 170, "", {"-smpCores", "4"}, "cores 4"});
+  PlayAndCheck(
+      {Opponent::kFairyMax, 1, {"-tc", "0:10", "-inc", "0.1"}, 170, "", {"-smpCores", "4"}, "cores 4"});
 }
 
 // Both engines ponder (xboard sends "hard"); Zabrel's log shows the
 // opponent's moves it predicted.
 TEST(XboardMatch, PonderingAgainstFairyMax) {
-  PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "0:10", "-inc", "0.1"}, 170, "", {"-ponderNextMove", "true"}, "hard",
+  PlayAndCheck({Opponent::kFairyMax,
+                1,
+                {"-tc", "0:10", "-inc", "0.1"},
+                170,
+                "",
+                {"-ponderNextMove", "true"},
+                "hard",
                 "predicted move made.\n"});
 }
 
 // All at once, as a user sets up a serious game: a book, four threads and
 // pondering on both sides.
 TEST(XboardMatch, BookFourCoresPonderingAgainstFairyMax) {
-  PlayAndCheck({Opponent::kFairyMax, 2, {"-tc", "0:10", "-inc", "0.1"}, 170, "",
-                {"-smpCores", "4", "-ponderNextMove", "true"}, "cores 4", "predicted move made.\n", true});
+  PlayAndCheck({Opponent::kFairyMax,
+                2,
+                {"-tc", "0:10", "-inc", "0.1"},
+                170,
+                "",
+                {"-smpCores", "4", "-ponderNextMove", "true"},
+                "cores 4",
+                "predicted move made.\n",
+                true});
 }
 
 // Two programs of eight threads each, both pondering, from their books.
 TEST(XboardMatch, SelfPlayEightCoresPondering) {
-  PlayAndCheck({Opponent::kZabrel, 2, {"-tc", "0:10", "-inc", "0.1"}, 170, "",
-                {"-smpCores", "8", "-ponderNextMove", "true"}, "cores 8", "", true});
+  PlayAndCheck({Opponent::kZabrel,
+                2,
+                {"-tc", "0:10", "-inc", "0.1"},
+                170,
+                "",
+                {"-smpCores", "8", "-ponderNextMove", "true"},
+                "cores 8",
+                "",
+                true});
 }
 
 // With a book built from real games in its book directory, Zabrel's first
@@ -147,8 +165,8 @@ TEST(XboardMatch, FromTheBook) {
   setup.timeout_seconds = 170;
   setup.first = {ZABREL_BINARY, MakeDirectory(root, "first"), true};
   setup.second = {std::string(XBOARD_TEST_DIR) + "/fairymax-peer.sh", MakeDirectory(root, "second"), false};
-  const std::string build = "cd '" + setup.first.directory + "' && '" + ZABREL_BINARY +
-                            "' 'book create " + ZABREL_TESTDATA + "/pgn/capablanca.pgn 16' quit > build.txt";
+  const std::string build = "cd '" + setup.first.directory + "' && '" + ZABREL_BINARY + "' 'book create " +
+                            ZABREL_TESTDATA + "/pgn/capablanca.pgn 16' quit > build.txt";
   ASSERT_EQ(system(build.c_str()), 0);
   // The build's own log and game files make way for the match's.
   system(("cd '" + setup.first.directory + "' && rm -f log.* game.*").c_str());
@@ -174,7 +192,10 @@ TEST(XboardMatch, FromTheBook) {
 // castled, yet "Q" is given): xboard sends it as it stands, and the games
 // are played from it to their end.
 TEST(XboardMatch, FromAPositionWithUnbackedCastling) {
-  PlayAndCheck({Opponent::kFairyMax, 2, {"-tc", "0:06", "-inc", "0.1"}, 170,
+  PlayAndCheck({Opponent::kFairyMax,
+                2,
+                {"-tc", "0:06", "-inc", "0.1"},
+                170,
                 "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/1R3RK1 w Qkq - 0 1"});
 }
 
@@ -182,7 +203,13 @@ TEST(XboardMatch, FromAPositionWithUnbackedCastling) {
 // interface, as its logged limits show, and never loses on time. Games are
 // drawn by adjudication after 20 moves to keep the match short.
 TEST(XboardMatch, SearchTime1SecondAgainstFairyMax) {
-  PlayAndCheck({Opponent::kFairyMax, 2, {"-searchTime", "0:01"}, 200, "", {"-adjudicateDrawMoves", "20"}, "st 1",
+  PlayAndCheck({Opponent::kFairyMax,
+                2,
+                {"-searchTime", "0:01"},
+                200,
+                "",
+                {"-adjudicateDrawMoves", "20"},
+                "st 1",
                 "time limit 0.90 (+0.00) (0.90)"});
 }
 
@@ -198,7 +225,8 @@ std::vector<std::string> ScoreCommentsOf(const std::string& pgn_text, bool white
   for (size_t i = 0; i < movetext.size();) {
     if (movetext[i] == '{') {
       const size_t end = movetext.find('}', i);
-      const std::string comment = movetext.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+      const std::string comment =
+          movetext.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
       const bool score = comment.size() > 1 && (comment[0] == '+' || comment[0] == '-') &&
                          comment.find('/') != std::string::npos;
       if (after_move && score && last_move_white == white) comments.push_back(comment);
@@ -210,7 +238,9 @@ std::vector<std::string> ScoreCommentsOf(const std::string& pgn_text, bool white
       continue;
     }
     size_t end = i;
-    while (end < movetext.size() && !isspace(static_cast<unsigned char>(movetext[end])) && movetext[end] != '{') end++;
+    while (end < movetext.size() && !isspace(static_cast<unsigned char>(movetext[end])) &&
+           movetext[end] != '{')
+      end++;
     const std::string token = movetext.substr(i, end - i);
     i = end;
     if (token.size() >= 3 && token.compare(token.size() - 3, 3, "...") == 0) {
@@ -309,8 +339,6 @@ TEST(LongXboardMatch, NearTheFlag3SecondsIncrement003) {
 }
 
 // xboard sends "st 2".
-TEST(LongXboardMatch, FixedTime2Seconds) {
-  PlayAndCheck({Opponent::kZabrel, 1, {"-st", "0:02"}, 1500});
-}
+TEST(LongXboardMatch, FixedTime2Seconds) { PlayAndCheck({Opponent::kZabrel, 1, {"-st", "0:02"}, 1500}); }
 
 }  // namespace
