@@ -2,7 +2,7 @@
 #               make test  (build both programs and run every test)
 JOBS ?= $(shell nproc)
 BUILD_DEPS = cmake g++ g++-multilib googletest libgtest-dev
-TEST_DEPS = xboard xvfb fairymax pgn-extract
+TEST_DEPS = xboard xvfb fairymax pgn-extract clang-format
 # The annotation output's readers: an HTML parser, a browser and pdflatex
 # with the TeX packages the LaTeX head names.
 TEST_DEPS += python3 chromium texlive-latex-base texlive-latex-recommended texlive-fonts-recommended \
