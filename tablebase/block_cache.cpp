@@ -2,16 +2,12 @@
 // recency list, a free list and per-side buckets of 32 chains.
 #include "tablebase/block_cache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/print.h"
+#include "engine/regular_file.h"
 #include "tablebase/catalog.h"
 #include "tablebase/compressed_format.h"
 
@@ -228,24 +224,9 @@ void ReportDroppedPart(const char* path, const DropReason& why) {
 }  // namespace
 
 FILE* OpenPartFile(const char* path, bool* not_regular) {
-  *not_regular = false;
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    *not_regular = true;
-    close(fd);
-    errno = EINVAL;
-    return nullptr;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  FILE* file = fdopen(fd, "rb");
-  if (!file) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-  }
+  RegularFileOpen why = RegularFileOpen::kMissing;
+  FILE* file = OpenRegularFile(path, "rb", &why);
+  *not_regular = why == RegularFileOpen::kNotRegular;
   return file;
 }
 
