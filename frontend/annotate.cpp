@@ -83,12 +83,7 @@ void WriteTagLine(const AnnotateRun& run, const char* name, const char* value) {
     WriteValueLine(run, prefix, value, "\"]");
     return;
   }
-  fprintf(run.out, "[%s \"", name);
-  for (const char* c = value; *c; c++) {
-    if (*c == '"' || *c == '\\') fputc('\\', run.out);
-    fputc(*c, run.out);
-  }
-  fprintf(run.out, "\"]%s\n", run.eol);
+  WriteTagPair(run.out, name, value);  // the text output has no end-of-line mark
 }
 
 // A move text for the output, right-aligned in `width` columns: SAN is

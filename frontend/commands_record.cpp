@@ -113,6 +113,15 @@ int CommandSavepos(SearchBlock* block) {
   return kCommandDone;
 }
 
+void WriteTagPair(FILE* out, const char* name, const char* value) {
+  fprintf(out, "[%s \"", name);
+  for (const char* c = value; *c; c++) {
+    if (*c == '"' || *c == '\\') fputc('\\', out);
+    fputc(*c, out);
+  }
+  fprintf(out, "\"]\n");
+}
+
 namespace {
 
 // The game-file records of the current game: 0 to last_record. They count
@@ -122,16 +131,6 @@ int LastGameRecord() { return NextGameRecordIndex() - 1; }
 bool RecordIsPass(int index) {
   char word[kTextSize];
   return ReadGameRecord(index, word) && strcmp(word, "pass") == 0;
-}
-
-// A tag pair with the value's '"' and '\' escaped.
-void WriteTagPair(FILE* out, const char* name, const char* value) {
-  fprintf(out, "[%s \"", name);
-  for (const char* c = value; *c; c++) {
-    if (*c == '"' || *c == '\\') fputc('\\', out);
-    fputc(*c, out);
-  }
-  fprintf(out, "\"]\n");
 }
 
 // The tag pairs: the Seven Tag Roster in its order (the date is today's),

@@ -103,3 +103,6 @@ void KeepTagForLaterGames(char (Players::*tag)[kTextSize]);
 
 // True for the game-termination words "1-0", "0-1", "1/2-1/2" and "*".
 bool IsPgnResult(const char* word);
+
+// Writes one PGN tag pair line, the value's '"' and '\' escaped.
+void WriteTagPair(FILE* out, const char* name, const char* value);
