@@ -39,7 +39,7 @@ build-i386: deps build/i386/Makefile
 	cmake --build build/i386 -j $(JOBS)
 
 build-asan: deps build/asan/Makefile
-	cmake --build build/asan -j $(JOBS) --target unit_tests engine_alone book_epd_alone
+	cmake --build build/asan -j $(JOBS) --target unit_tests engine_alone book_epd_alone eval_alone
 
 build-tsan: deps build/tsan/Makefile
 	cmake --build build/tsan -j $(JOBS) --target unit_tests

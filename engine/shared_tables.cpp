@@ -2,8 +2,8 @@
 // (the pawn table, the root block). They live apart from the code that
 // calls the evaluation, so that the evaluation's use of them leads nowhere
 // back into the search.
-#include "engine/hash_tables.h"
-#include "engine/threads.h"
+#include "engine/table_state.h"
+#include "engine/thread_pool.h"
 
 TableState tables;
 ThreadPool thread_pool;

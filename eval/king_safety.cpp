@@ -5,7 +5,7 @@
 
 #include "engine/attacks.h"
 #include "engine/bitboards.h"
-#include "engine/threads.h"
+#include "engine/thread_pool.h"
 #include "eval/eval.h"
 #include "eval/eval_terms.h"
 #include "eval/eval_weights.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/bitboards.h"
-#include "engine/hash_tables.h"
+#include "engine/table_state.h"
 #include "eval/eval.h"
 #include "eval/eval_terms.h"
 #include "eval/eval_weights.h"
