@@ -29,9 +29,9 @@ namespace {
 constexpr int kMaxIterationDepth = 60;
 constexpr int kAspirationHalfWidth = 40;
 constexpr int kInfiniteWindow = 32769;
-constexpr int kProgressInterval = 1500;  // centiseconds between progress lines
-constexpr int kIllegalScore = -4000000;
-constexpr int kDroppedScore = -3000000;
+constexpr int kProgressInterval = 1500;        // centiseconds between progress lines
+constexpr int kTablebaseDropScore = -4000000;  // a move the tablebase filter drops
+constexpr int kDroppedScore = -3000000;        // scores at or below it leave the root list
 constexpr int kPreviousBestBonus = 2000000;
 constexpr int kUnscoredScore = -1000000;  // a legal move the stopped root list did not score
 
@@ -303,25 +303,21 @@ void BuildRootList(int wtm) {
       if (score > kMateThreshold) root_tb_value = -1 - score;
     }
   }
-  // Step 2: every move, scored by the capture search after it.
+  // Step 2: every legal move, scored by the capture search after it. Each
+  // move tried counts a node, the illegal ones included.
   PackedMove moves[kMaxMovesPerPosition];
   root->list_end[0] = root->list_end[1] = root->move_buffer;
-  PackedMove* end = ListCaptures(root, 1, wtm, moves);
-  end = ListQuietMoves(root, 1, wtm, end);
+  int generated = 0;
+  PackedMove* end = ListLegalMoves(root, 1, wtm, moves, &generated);
+  root->node_count.store(root->node_count.load(std::memory_order_relaxed) + uint64_t(generated),
+                         std::memory_order_relaxed);
   const int count = int(std::min<ptrdiff_t>(end - moves, kRootListSize));
   int scores[kRootListSize];
   bool tablebase_drop[kRootListSize] = {};
-  int legal = 0, dropped = 0;
+  int dropped = 0;
   for (int i = 0; i < count; i++) {
     const PackedMove move = moves[i];
     PlayMoveAtPly(root, 1, move, wtm);
-    CountNode(root);
-    if (InCheck(root, wtm)) {
-      scores[i] = kIllegalScore;
-      TakeBackMove(root, 1, move, wtm);
-      continue;
-    }
-    legal++;
     root->current_move[1] = move;
     const bool reachable =
         root->position.TotalAllPieces <= settings.tablebase_men && NoCastlingFields(root, 2);
@@ -349,10 +345,10 @@ void BuildRootList(int wtm) {
   }
   // The tablebase filter keeps at least one move: when it would drop every
   // legal move, it drops none.
-  if (dropped < legal)
+  if (dropped < count)
     for (int i = 0; i < count; i++)
-      if (tablebase_drop[i]) scores[i] = kIllegalScore;
-  // Step 3: best first; illegal and tablebase-losing moves leave the list.
+      if (tablebase_drop[i]) scores[i] = kTablebaseDropScore;
+  // Step 3: best first; tablebase-losing moves leave the list.
   int order[kRootListSize];
   for (int i = 0; i < count; i++) order[i] = i;
   std::stable_sort(order, order + count, [&](int a, int b) { return scores[a] > scores[b]; });

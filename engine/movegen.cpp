@@ -488,8 +488,9 @@ int MoveFitsPosition(const SearchBlock* block, int ply, int side, PackedMove mov
   return p.board[to] == (captured == kNone ? 0 : (side == kWhite ? -captured : captured));
 }
 
-PackedMove* ListLegalMoves(SearchBlock* block, int ply, int side, PackedMove* list) {
+PackedMove* ListLegalMoves(SearchBlock* block, int ply, int side, PackedMove* list, int* generated) {
   PackedMove* const end = ListQuietMoves(block, ply, side, ListCaptures(block, ply, side, list));
+  if (generated) *generated = int(end - list);
   const BoardPosition* p = &block->position;
   PackedMove* kept = list;
   for (PackedMove* m = list; m < end; m++) {

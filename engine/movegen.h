@@ -22,8 +22,10 @@ PackedMove* ListQuietChecks(const SearchBlock* block, int ply, int side, PackedM
 PackedMove* ListEvasions(const SearchBlock* block, int ply, int side, PackedMove* list);
 // The legal moves of side: ListCaptures then ListQuietMoves at `ply`, each
 // move made and taken back at `ply` to test the own king, the order kept.
-// The caller prepares ply_status[ply]; ply + 1 is overwritten.
-PackedMove* ListLegalMoves(SearchBlock* block, int ply, int side, PackedMove* list);
+// The caller prepares ply_status[ply]; ply + 1 is overwritten. When
+// `generated` is given it receives the number of moves tried, the illegal
+// ones included.
+PackedMove* ListLegalMoves(SearchBlock* block, int ply, int side, PackedMove* list, int* generated = nullptr);
 
 // 1 when `move` is a legal move of side in the block's position with the
 // irreversible state of ply_status[ply], else 0 (uses the scratch ply 65).
