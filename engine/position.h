@@ -43,6 +43,11 @@ void RebuildDerivedState(SearchBlock* block);
 // (with a message for every fault found).
 int CheckPositionLegality(SearchBlock* block);
 
+// Builds the tables every board operation uses: the bit masks, the slider
+// attack and ray tables, the neighbour masks and the hash keys. Once, at
+// start-up, before any position is set up.
+void BuildBoardTables();
+
 // Sets the game's start position: game.start_fen, or the normal initial
 // position when that is empty (or cannot be set up).
 void ResetToStartPosition(SearchBlock* block);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/attacks.h"
 #include "engine/bitboards.h"
 #include "engine/display.h"
 #include "engine/hooks.h"
@@ -12,7 +13,7 @@
 #include "engine/print.h"
 #include "engine/search_state.h"
 #include "engine/settings.h"
-#include "engine/threads.h"
+#include "engine/thread_pool.h"
 
 namespace {
 
@@ -356,6 +357,14 @@ int CheckPositionLegality(SearchBlock* block) {
     return 1;
   }
   return 0;
+}
+
+void BuildBoardTables() {
+  BuildBitMasks();
+  BuildSliderAttackTables();
+  BuildRayTables();
+  BuildNeighbourMasks();
+  BuildKeyTables();
 }
 
 void ResetToStartPosition(SearchBlock* block) {

@@ -12,11 +12,8 @@
 #include "book/book.h"
 #include "book/book_hooks.h"
 #include "engine/alloc.h"
-#include "engine/attacks.h"
-#include "engine/bitboards.h"
 #include "engine/hash_tables.h"
 #include "engine/hooks.h"
-#include "engine/keys.h"
 #include "engine/paths.h"
 #include "engine/position.h"
 #include "engine/print.h"
@@ -145,12 +142,8 @@ void AllocateRootBlock() {
 
 void SetUpProgram() {
   for (int i = 1; i < kSplitBlockSlots; i++) thread_pool.split_blocks[i] = nullptr;
-  BuildBitMasks();
-  BuildSliderAttackTables();
+  BuildBoardTables();
   SetUpThreadAttributes();
-  BuildRayTables();
-  BuildNeighbourMasks();
-  BuildKeyTables();
   SearchBlock* root = RootBlock();
   ResetToStartPosition(root);
   ClearKillersAndRepetitions();

@@ -8,9 +8,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/attacks.h"
-#include "engine/bitboards.h"
-#include "engine/keys.h"
 #include "engine/position.h"
 #include "engine/search_block.h"
 #include "engine/settings.h"
@@ -30,11 +27,7 @@ int SetUp(SearchBlock* block, const char* fen) {
 }  // namespace
 
 int main() {
-  BuildBitMasks();
-  BuildSliderAttackTables();
-  BuildRayTables();
-  BuildNeighbourMasks();
-  BuildKeyTables();
+  BuildBoardTables();
   BuildKingSafetyTable();
   auto owner = std::make_unique<SearchBlock>();
   SearchBlock* block = owner.get();

@@ -10,10 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/attacks.h"
-#include "engine/bitboards.h"
 #include "engine/hash_tables.h"
-#include "engine/keys.h"
 #include "engine/position.h"
 #include "engine/settings.h"
 #include "eval/eval.h"
@@ -30,11 +27,7 @@ struct Sample {
 // The first positions of the benchmark suite, set up once.
 const std::vector<Sample>& Samples() {
   static std::vector<Sample> samples = [] {
-    BuildBitMasks();
-    BuildSliderAttackTables();
-    BuildRayTables();
-    BuildNeighbourMasks();
-    BuildKeyTables();
+    BuildBoardTables();
     BuildKingSafetyTable();
     tables.pawn_table_entries = 16384;
     tables.pawn_table_base = static_cast<PawnStructureEntry*>(

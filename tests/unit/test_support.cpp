@@ -2,11 +2,8 @@
 
 #include <cstring>
 
-#include "engine/attacks.h"
-#include "engine/bitboards.h"
 #include "engine/driver.h"
 #include "engine/hash_tables.h"
-#include "engine/keys.h"
 #include "engine/position.h"
 #include "engine/search_state.h"
 #include "engine/settings.h"
@@ -17,11 +14,7 @@
 void BuildEngineTablesForTests() {
   static bool built = false;
   if (built) return;
-  BuildBitMasks();
-  BuildSliderAttackTables();
-  BuildRayTables();
-  BuildNeighbourMasks();
-  BuildKeyTables();
+  BuildBoardTables();
   built = true;
 }
 
