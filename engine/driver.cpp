@@ -163,6 +163,15 @@ void SetPollInterval(const SearchBlock* root) {
   search.nodes_between_checks = int32_t(std::min<int64_t>(interval, 1000000));
 }
 
+// The limits while the root list is scored, before the first iteration:
+// until an iteration runs, only the hard limit stops the search.
+void SetRootListLimits(SearchBlock* root, int search_type) {
+  SetPreliminaryTimeLimits(root, search_type);
+  search.deepening_depth = 1;
+  SetPollInterval(root);
+  root->node_countdown = search.nodes_between_checks;
+}
+
 // After an iteration: the best move stays first, the others are sorted by
 // the nodes they cost, and the marks for the next iteration are set.
 void ReorderRootList(SearchBlock* root, int wtm) {
@@ -283,6 +292,14 @@ int WidenWindowUpper(uint32_t flags, int beta) {
   if (flags & 0x10) return beta + 200;
   if (flags & 0x8) return beta + 100;
   return beta;
+}
+
+void BuildRootListBetweenSearches(int wtm) {
+  search.time_abort.store(0);
+  search.stop_search_now.store(0);
+  search.search_begin_time = WallClockCentiseconds();
+  SetRootListLimits(RootBlock(), kSearchNormal);
+  BuildRootList(wtm);
 }
 
 void BuildRootList(int wtm) {
@@ -503,13 +520,9 @@ int SearchDriver(const SearchRequest& request) {
   root->counters[kCounterFailHigh] = root->counters[kCounterFailHighFirst] = 0;
   game.program_side = wtm;
   // The root list, which the book may build as well, is scored before the
-  // first iteration: the hard limit, "?" and commands hold there too. Until
-  // an iteration runs, only the hard limit stops the search.
-  SetPreliminaryTimeLimits(root, search_type);
-  search.deepening_depth = 1;
+  // first iteration: the hard limit, "?" and commands hold there too.
+  SetRootListLimits(root, search_type);
   search.progress_display_time = kProgressInterval;
-  SetPollInterval(root);
-  root->node_countdown = search.nodes_between_checks;
 
   // Step 2: the book.
   if (!search.book_search && engine_hooks.book_choose_move(root, wtm, keep_root_list)) {
@@ -523,7 +536,11 @@ int SearchDriver(const SearchRequest& request) {
     // Step 3: root list, tablebase limit, counters. A search stopped
     // while the book or this step scored the root list plays the best move
     // scored so far.
-    if (!search.stop_search_now && !keep_root_list) BuildRootList(wtm);
+    // The book's own short search, when it ran, left its limits behind.
+    if (!search.stop_search_now && !keep_root_list) {
+      SetRootListLimits(root, search_type);
+      BuildRootList(wtm);
+    }
     const bool stopped_before_iterations = search.stop_search_now != 0;
     search.tb_probe_limit = settings.tablebase_men;
     if (search.root_tb_draw && !search.finding_ponder_move && settings.swindle_on != 0)

@@ -52,8 +52,8 @@ enum class OwnSearch : int {
 struct SearchRequest {
   int wtm = 0;               // the side to search for
   int kind = kSearchNormal;  // a SearchType
-  bool keep_root_list =
-      false;  // search.root_candidates is already filled (book-restricted or annotation searches)
+  // search.root_candidates is already filled (book-restricted or annotation searches)
+  bool keep_root_list = false;
   bool copy_root_status = true;  // ply_status[1] of the root block starts from ply_status[0]
   PreviousLine previous_line = PreviousLine::kKept;
   OwnSearch own_search = OwnSearch::kAsItIs;
@@ -66,6 +66,9 @@ int SearchDriver(const SearchRequest& request);
 
 // Fills search.root_candidates with the legal root moves, best first.
 void BuildRootList(int wtm);
+// The same between searches (for an annotation): the stop and the time
+// limits the last search left behind are cleared first.
+void BuildRootListBetweenSearches(int wtm);
 
 // Hands the next root move out in current_move[1] of `source` and sets its
 // root_entry_index; status texts go to `target`. Returns 0 (no more moves

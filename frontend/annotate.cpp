@@ -237,9 +237,9 @@ bool SearchGameMove(SearchBlock* root, const AnnotateRun& run, PackedMove move, 
   modes.own_search_active = 1;
   search.best_line.pathl = 0;
   search.best_line.found_depth = 0;
-  BuildRootList(wtm);
   clocks.fixed_move_time = t;
   clocks.depth_limit = run.remembered_depth;
+  BuildRootListBetweenSearches(wtm);
   const int count = std::abs(run.nmoves);
   const bool margin_cut = run.nmoves > 0 && run.margin >= 0;
   bool game_value_known = false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/hash_tables.h"
+#include "engine/hooks.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movetext.h"
@@ -23,6 +24,7 @@
 #include "engine/search_state.h"
 #include "engine/settings.h"
 #include "engine/threads.h"
+#include "engine/timecontrol.h"
 #include "eval/eval.h"
 #include "test_support.h"
 
@@ -217,6 +219,78 @@ TEST_F(SearchDriverTest, TimeRunningOutInTheRootListStillNamesALegalMove) {
   const PackedMove move = root->pv[0].moves[1];
   EXPECT_EQ(IsLegalRootMove(root, 1, game.wtm, move), 1);
   EXPECT_EQ(move, search.root_candidates[0].move);
+}
+
+// A book that runs its short search on the root list and then rejects
+// the result, after that search ran to its hard limit.
+int RejectAfterTheBooksShortSearch(SearchBlock* block, int wtm, int keep_root_list) {
+  if (!keep_root_list) BuildRootList(wtm);
+  search.book_search = 1;
+  SearchRequest request;
+  request.wtm = wtm;
+  request.keep_root_list = true;
+  request.copy_root_status = false;
+  request.previous_line = PreviousLine::kDepthForgotten;
+  SearchDriver(request);
+  search.book_search = 0;
+  search.stop_search_now = 0;
+  const int32_t past_its_limit = search.search_begin_time + search.absolute_time_limit + 2;
+  while (WallClockCentiseconds() <= past_its_limit) {
+  }
+  block->node_countdown = 1;  // the short search's count ran low
+  return 0;
+}
+
+// The limits of the book's short search do not hold for the search that
+// follows when the book rejects its result: that search scores its root
+// list and iterates.
+TEST_F(SearchDriverTest, ARejectedBookSearchLeavesTheSearchItsOwnLimits) {
+  SearchBlock* root = Position("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  clocks.fixed_move_time = 0;
+  clocks.depth_limit = 0;
+  clocks.sudden_death_state = 1;
+  clocks.increment = 0;
+  clocks.time_left[0] = clocks.time_left[1] = 2000;  // 20 s each
+  const auto book = engine_hooks.book_choose_move;
+  engine_hooks.book_choose_move = RejectAfterTheBooksShortSearch;
+  SearchRequest request;
+  request.wtm = game.wtm;
+  request.copy_root_status = false;  // done by Position()
+  request.own_search = OwnSearch::kOwn;
+  SearchDriver(request);
+  engine_hooks.book_choose_move = book;
+  EXPECT_GT(root->pv[0].found_depth, 1);
+  ASSERT_GE(root->pv[0].pathl, 2);
+  EXPECT_EQ(IsLegalRootMove(root, 1, game.wtm, root->pv[0].moves[1]), 1);
+}
+
+// Between searches (an annotation builds its root list so) the stop and
+// the expired limits of the last search do not cut the root list short:
+// it is the list a fresh search scores.
+TEST_F(SearchDriverTest, RootListBetweenSearchesIsScoredWhateverTheLastSearchLeft) {
+  Position("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  // The list as a search scores it: no stop, time to spare.
+  search.stop_search_now = 0;
+  search.time_abort = 0;
+  search.search_begin_time = WallClockCentiseconds();
+  search.absolute_time_limit = 360000;
+  search.nodes_between_checks = 1000000;
+  RootBlock()->node_countdown = 1000000;
+  BuildRootList(game.wtm);
+  std::vector<PackedMove> fresh;
+  for (int i = 0; i < search.root_candidate_count; i++) fresh.push_back(search.root_candidates[i].move);
+  ASSERT_GT(fresh.size(), 20u);
+  search.stop_search_now = 1;
+  search.time_abort = 1;
+  search.search_begin_time = WallClockCentiseconds() - 1000;
+  search.absolute_time_limit = 1;
+  RootBlock()->node_countdown = 1;
+  search.best_line = {};
+  BuildRootListBetweenSearches(game.wtm);
+  std::vector<PackedMove> between;
+  for (int i = 0; i < search.root_candidate_count; i++) between.push_back(search.root_candidates[i].move);
+  EXPECT_EQ(between, fresh);
+  EXPECT_EQ(search.stop_search_now.load(), 0);
 }
 
 TEST_F(SearchDriverTest, SearchOnlyMoveRestrictsTheRoot) {
