@@ -488,18 +488,26 @@ int MoveFitsPosition(const SearchBlock* block, int ply, int side, PackedMove mov
   return p.board[to] == (captured == kNone ? 0 : (side == kWhite ? -captured : captured));
 }
 
+namespace {
+
+// Whether the pseudo-legal `move` of `side` leaves its own king safe: made
+// at `ply`, tested and taken back.
+bool LeavesKingSafe(SearchBlock* block, int ply, int side, PackedMove move) {
+  const BoardPosition* p = &block->position;
+  PlayMoveAtPly(block, ply, move, side);
+  const bool safe = !SquareUnderFire(p, p->king_square[side], side ^ 1);
+  TakeBackMove(block, ply, move, side);
+  return safe;
+}
+
+}  // namespace
+
 PackedMove* ListLegalMoves(SearchBlock* block, int ply, int side, PackedMove* list, int* generated) {
   PackedMove* const end = ListQuietMoves(block, ply, side, ListCaptures(block, ply, side, list));
   if (generated) *generated = int(end - list);
-  const BoardPosition* p = &block->position;
   PackedMove* kept = list;
-  for (PackedMove* m = list; m < end; m++) {
-    const PackedMove move = *m;
-    PlayMoveAtPly(block, ply, move, side);
-    const bool legal = !SquareUnderFire(p, p->king_square[side], side ^ 1);
-    TakeBackMove(block, ply, move, side);
-    if (legal) *kept++ = move;
-  }
+  for (PackedMove* m = list; m < end; m++)
+    if (LeavesKingSafe(block, ply, side, *m)) *kept++ = *m;
   return kept;
 }
 
@@ -507,9 +515,10 @@ int IsLegalRootMove(SearchBlock* block, int ply, int side, PackedMove move) {
   if (move == 0) return 0;
   constexpr int kScratch = 65;
   block->ply_status[kScratch] = block->ply_status[ply];
+  // Only the move asked about is made: it must be among the generated ones.
   PackedMove list[kMaxMovesPerPosition];
-  PackedMove* end = ListLegalMoves(block, kScratch, side, list);
+  PackedMove* const end = ListQuietMoves(block, kScratch, side, ListCaptures(block, kScratch, side, list));
   for (PackedMove* m = list; m < end; m++)
-    if (*m == move) return 1;
+    if (*m == move) return LeavesKingSafe(block, kScratch, side, move);
   return 0;
 }

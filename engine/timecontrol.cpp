@@ -71,12 +71,14 @@ int RemainingMovesEstimate(int piece_units) {
   return 18 + std::max(0, units / 4 - 1);
 }
 
+namespace {
+
+// The target and hard limit of a fixed time per move: the fixed time less
+// the latency margin worked out from it, at least 1 centisecond.
 int32_t FixedTimeLimit(int32_t fixed_move_time) {
   const int64_t fixed = fixed_move_time;
   return ClampTime(std::max<int64_t>(1, fixed - LatencyMargin(fixed)));
 }
-
-namespace {
 
 // What TimeAllocate works out; `surplus` and `extra` only go into its report.
 struct TimeLimits {

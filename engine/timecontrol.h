@@ -24,10 +24,6 @@ void TimeAllocate(SearchBlock* block, int search_type);
 // the hard limit holds there as well. TimeAllocate sets them again.
 void SetPreliminaryTimeLimits(const SearchBlock* block, int search_type);
 
-// The target and hard limit of a fixed time per move: the fixed time less
-// the latency margin worked out from it, at least 1 centisecond.
-int32_t FixedTimeLimit(int32_t fixed_move_time);
-
 // 1 to stop the search now, 0 to go on. The tree search passes
 // between_moves 0; the root move picker passes 1.
 int ShouldStopSearch(SearchBlock* block, int between_moves);
