@@ -121,11 +121,6 @@ int ReportSkippedWrite(const char* what, int64_t offset, BookCluster* cluster) {
 
 }  // namespace
 
-int ReadBookClusterAt(FILE* stream, int64_t offset, BookCluster* cluster) {
-  const char* fault = ReadClusterChecked(stream, offset, cluster);
-  return fault ? ReportDamage(fault, offset) : kClusterFound;
-}
-
 int ReadBookIndexCopy(FILE* stream, BookIndexCopy* index) {
   static unsigned char bytes[kBookIndexBytes];
   index->start_count = 0;
@@ -173,7 +168,8 @@ int ReadBookCluster(FILE* stream, uint64_t position_key, BookCluster* cluster) {
     return ReportDamage("unreadable index", entry);
   const int32_t offset = int32_t(UnpackUInt32(bytes));
   if (offset <= 0) return kClusterNone;
-  return ReadBookClusterAt(stream, offset, cluster);
+  const char* fault = ReadClusterChecked(stream, offset, cluster);
+  return fault ? ReportDamage(fault, offset) : kClusterFound;
 }
 
 int RewriteBookCluster(FILE* stream, const BookCluster* cluster) {

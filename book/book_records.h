@@ -78,8 +78,6 @@ enum ClusterLookup : int { kClusterNone = 0, kClusterFound = 1, kClusterDamaged 
 // beyond the end, or a count above kBookRecordLimit, reports the damage (a
 // message) and gives kClusterDamaged with no records.
 int ReadBookCluster(FILE* stream, uint64_t position_key, BookCluster* cluster);
-// Reads the cluster at a known offset (checked as above).
-int ReadBookClusterAt(FILE* stream, int64_t offset, BookCluster* cluster);
 // The index of a book file, read once for a series of in-place writes.
 struct BookIndexCopy {
   uint32_t entries[kBookIndexEntries];

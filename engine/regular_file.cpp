@@ -7,36 +7,41 @@
 #include <cerrno>
 #include <cstring>
 
-FILE* OpenRegularFile(const char* name, const char* mode, RegularFileOpen* why) {
+FILE* StreamIfRegular(int fd, const char* mode, RegularFileOpen* why) {
+  RegularFileOpen unused;
+  if (!why) why = &unused;
+  *why = RegularFileOpen::kMissing;
+  FILE* file = nullptr;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    *why = RegularFileOpen::kNotRegular;
+    errno = EINVAL;
+  } else if (const int flags = fcntl(fd, F_GETFL);
+             flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+    file = fdopen(fd, mode);
+  }
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  *why = RegularFileOpen::kOpened;
+  return file;
+}
+
+FILE* OpenRegularFile(const char* name, const char* mode, RegularFileOpen* why, int extra_flags) {
   RegularFileOpen unused;
   if (!why) why = &unused;
   *why = RegularFileOpen::kMissing;
   const int access = strchr(mode, '+') ? O_RDWR : O_RDONLY;
   // Without O_NONBLOCK opening a pipe waits for its other end; a regular
   // file opens the same either way.
-  const int fd = open(name, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(name, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra_flags);
   if (fd < 0) {
     // A directory refuses to open for writing: it is no regular file either.
     if (errno == EISDIR) *why = RegularFileOpen::kNotRegular;
     return nullptr;
   }
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    *why = RegularFileOpen::kNotRegular;
-    close(fd);
-    errno = EINVAL;
-    return nullptr;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    close(fd);
-    return nullptr;
-  }
-  FILE* file = fdopen(fd, mode);
-  if (!file) {
-    close(fd);
-    return nullptr;
-  }
-  *why = RegularFileOpen::kOpened;
-  return file;
+  return StreamIfRegular(fd, mode, why);
 }

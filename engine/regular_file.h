@@ -15,4 +15,12 @@ enum class RegularFileOpen {
 
 // Opens `name` with a read mode of fopen ("r", "rb", "r+" or "rb+") when it
 // is a regular file; null otherwise, with the reason in `why` when given.
-FILE* OpenRegularFile(const char* name, const char* mode, RegularFileOpen* why = nullptr);
+// extra_flags are added to the open's flags (O_NOFOLLOW, say).
+FILE* OpenRegularFile(const char* name, const char* mode, RegularFileOpen* why = nullptr,
+                      int extra_flags = 0);
+
+// The stream of `mode` on `fd`, a descriptor opened with O_NONBLOCK, when it
+// is a regular file, set back to blocking. Otherwise `fd` is closed and
+// null given back, errno EINVAL for a file that is no regular file, or the
+// failing call's error.
+FILE* StreamIfRegular(int fd, const char* mode, RegularFileOpen* why = nullptr);

@@ -188,6 +188,8 @@ int CommandSavegame(SearchBlock* block);
 int CommandSavepos(SearchBlock* block);
 int CommandTags(SearchBlock* block);
 
+// Under "variant nocastle" the block's position loses its castling rights.
+void DropCastlingIfForbidden(SearchBlock* block);
 // The position tail of "setboard", a FEN line and "edit": move 1, a "pass"
 // record when black is to move, the kept line forgotten, and "savepos *".
 void FinishPositionSetup(SearchBlock* block, bool clear_game_over);

@@ -2,7 +2,6 @@
 // the move choice, and "<name> create" to build a book file), "bookw" (the
 // weights of the book choice), "mode" (tournament, normal and match play)
 // and "learn".
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,15 +87,6 @@ namespace {
 // Wins may be asked to outnumber losses a hundred times over, no more.
 constexpr double kWinLosePercentMax = 10000.0;
 
-// A decimal integer from the start of the token (0 without leading
-// digits), held to the int range.
-int LeadingInteger(const char* token) {
-  const long long value = strtoll(token, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return int(value);
-}
-
 void CommandBookCreate(SearchBlock* block, int count, char** tokens) {
   if (count < 4) {
     LevelPrint(kPrintAlways, "usage:  <binfile> create <pgn-filename> ");
@@ -161,7 +151,7 @@ void CommandBook(SearchBlock* block, int count, char** tokens) {
       LevelPrint(kPrintAlways, "usage:  book random <n>\n");
       return;
     }
-    book_options.book_random = LeadingInteger(tokens[2]);
+    book_options.book_random = TextToInt(tokens[2]);
     if (book_options.book_random == 0)
       LevelPrint(kPrintAlways, "play best book line after search.\n");
     else if (book_options.book_random == 1)
@@ -173,7 +163,7 @@ void CommandBook(SearchBlock* block, int count, char** tokens) {
       LevelPrint(kPrintAlways, "usage:  book trigger <n>\n");
       return;
     }
-    book_options.book_trigger = LeadingInteger(tokens[2]);
+    book_options.book_trigger = TextToInt(tokens[2]);
     LevelPrint(kPrintAlways, "search book moves if the most popular was not played\n");
     LevelPrint(kPrintAlways, "at least %d times.\n", book_options.book_trigger);
   } else if (strcmp(option, "width") == 0) {
@@ -181,7 +171,7 @@ void CommandBook(SearchBlock* block, int count, char** tokens) {
       LevelPrint(kPrintAlways, "usage:  book width <n>\n");
       return;
     }
-    book_options.book_width = LeadingInteger(tokens[2]);
+    book_options.book_width = TextToInt(tokens[2]);
     LevelPrint(kPrintAlways, "choose from %d best moves.\n", book_options.book_width);
   } else {
     LevelPrint(kPrintAlways, "usage:  book [option] [filename] [maxply] [minplay]\n");

@@ -24,11 +24,14 @@
 #include "frontend/logfiles.h"
 #include "frontend/startup.h"
 
+void DropCastlingIfForbidden(SearchBlock* block) {
+  if (!game.castling_forbidden) return;
+  block->ply_status[0].castle_rights[0] = block->ply_status[0].castle_rights[1] = 0;
+  RebuildDerivedState(block);
+}
+
 void FinishPositionSetup(SearchBlock* block, bool clear_game_over) {
-  if (game.castling_forbidden) {
-    block->ply_status[0].castle_rights[0] = block->ply_status[0].castle_rights[1] = 0;
-    RebuildDerivedState(block);
-  }
+  DropCastlingIfForbidden(block);
   game.move_number = 1;
   game.record_move_offset = 0;
   // The game file starts with white's half-move: black to move begins
@@ -177,10 +180,7 @@ void ReplayGameFile(SearchBlock* block, int number) {
   int64_t records = 2 * counted - game.wtm - 1;
   game.program_side = Flip(game.wtm);
   ResetToStartPosition(block);
-  if (game.castling_forbidden) {
-    block->ply_status[0].castle_rights[0] = block->ply_status[0].castle_rights[1] = 0;
-    RebuildDerivedState(block);
-  }
+  DropCastlingIfForbidden(block);
   clocks.moves_to_control[0] = clocks.moves_to_control[1] = clocks.primary_control_moves;
   game.wtm = 1;
   game.move_number = 1;

@@ -226,10 +226,7 @@ bool FenAfterRecords(int count, char* fen, size_t size) {
   const int game_wtm = game.wtm;  // reading the start position sets the side to move
   ResetToStartPosition(block);
   game.wtm = game_wtm;
-  if (game.castling_forbidden) {
-    block->ply_status[0].castle_rights[0] = block->ply_status[0].castle_rights[1] = 0;
-    RebuildDerivedState(block);
-  }
+  DropCastlingIfForbidden(block);
   int side = 1;
   for (int k = 0; k < count; k++) {
     char word[kTextSize];

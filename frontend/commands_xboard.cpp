@@ -406,10 +406,7 @@ int CommandVariant(SearchBlock* block) {
   if (input.token_count < 2) return kCommandDone;
   game.castling_forbidden = strcmp(input.tokens[1], "nocastle") == 0;
   // Take-backs and set-ups drop the rights again while the flag is set.
-  if (game.castling_forbidden) {
-    block->ply_status[0].castle_rights[0] = block->ply_status[0].castle_rights[1] = 0;
-    RebuildDerivedState(block);
-  }
+  DropCastlingIfForbidden(block);
   return kCommandDone;
 }
 

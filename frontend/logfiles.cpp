@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "engine/paths.h"
 #include "engine/print.h"
+#include "engine/regular_file.h"
 #include "engine/settings.h"
 #include "frontend/startup.h"
 
@@ -45,24 +45,13 @@ bool FileExists(const char* kind, int n) {
 
 bool NumberInUse(int n) { return FileExists("log", n) || FileExists("game", n); }
 
-// Opens an existing file of the log directory without following a link or
-// waiting on a pipe; only a regular file is kept.
-FILE* OpenExistingRegular(const char* name, int access, const char* mode) {
-  int fd = open(name, access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat info;
-  FILE* file = nullptr;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = fdopen(fd, mode);
-  if (!file) close(fd);
-  return file;
-}
-
 // A log of an earlier run, a regular file (no link) that can be written
 // and holds under 1300 bytes.
 bool IsShortWritableLog(int n) {
   char name[256];
   FileName(name, sizeof name, "log", n);
-  FILE* file = OpenExistingRegular(name, O_RDWR, "r+");
+  // No link is followed and no pipe waited on: only a regular file opens.
+  FILE* file = OpenRegularFile(name, "r+", nullptr, O_NOFOLLOW);
   if (!file) return false;
   struct stat info;
   bool short_log = fstat(fileno(file), &info) == 0 && info.st_size < kShortLogBytes;
@@ -78,7 +67,7 @@ bool GameFileHoldsNoMoves(int n) {
   FileName(name, sizeof name, "game", n);
   struct stat info;
   if (lstat(name, &info) != 0) return errno == ENOENT;
-  FILE* file = OpenExistingRegular(name, O_RDONLY, "r");
+  FILE* file = OpenRegularFile(name, "r", nullptr, O_NOFOLLOW);
   if (!file) return false;
   bool no_moves = true;
   char word[16];
@@ -121,20 +110,9 @@ bool NameTaken(int error) {
 FILE* OpenLogDirectoryFile(const char* name, bool take_over, bool for_reading) {
   int flags = (for_reading ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
               (take_over ? O_TRUNC : O_EXCL);
-  int fd = open(name, flags, 0666);
+  const int fd = open(name, flags, 0666);
   if (fd < 0) return nullptr;
-  struct stat info;
-  FILE* file = nullptr;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    errno = EINVAL;
-  else if (int status = fcntl(fd, F_GETFL); status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0)
-    file = fdopen(fd, for_reading ? "w+" : "w");
-  if (!file) {
-    int error = errno;
-    close(fd);
-    errno = error;
-  }
-  return file;
+  return StreamIfRegular(fd, for_reading ? "w+" : "w");
 }
 
 int PickLogNumber() {

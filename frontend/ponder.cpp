@@ -66,11 +66,8 @@ PackedMove SearchForPonderMove(SearchBlock* root, int wtm) {
 
 // Step 7: the opponent's legal moves, for the move parser while pondering.
 void ListOpponentMoves(SearchBlock* root, int wtm) {
-  PackedMove moves[kMaxMovesPerPosition];
-  PackedMove* end = ListLegalMoves(root, 0, wtm, moves);
-  scratch_move_count = 0;
-  for (PackedMove* m = moves; m < end && scratch_move_count < kScratchMoveSize; m++)
-    scratch_moves[scratch_move_count++] = *m;
+  static_assert(kScratchMoveSize >= kMaxMovesPerPosition, "the scratch list holds any list of moves");
+  scratch_move_count = int(ListLegalMoves(root, 0, wtm, scratch_moves) - scratch_moves);
 }
 
 }  // namespace
