@@ -593,15 +593,15 @@ TEST(Annotate, FailedWritesAreReported) {
   std::string dir = MakeTemporaryDirectory();
   WriteFileText(dir + "/game.pgn", FirstGames(ZABREL_TESTDATA "/pgn/capablanca.pgn", 1));
   const char* const commands[][2] = {{"annotate", ".can"}, {"annotateh", ".html"}, {"annotatet", ".tex"}};
+  ProgramOptions limited;
+  limited.working_directory = dir;
+  limited.file_size_limit = 600;
   for (const auto& command : commands) {
     const std::string output = std::string("game.pgn") + command[1];
-    // Standard output goes through a pipe to a process without the limit.
-    WriteFileText(dir + "/script.txt",
-                  "ponder off\nsd 1\n" + std::string(command[0]) + " game.pgn w 1-3 0 1\nsd 2\ngo\nquit\n");
-    const std::string line = "cd '" + dir + "' && ZABREL_LOG_PATH='" + dir + "' prlimit --fsize=600 '" +
-                             ZABREL_BINARY + "' < script.txt 2>&1 | cat > said.txt";
-    ASSERT_EQ(std::system(("bash -c \"trap '' XFSZ; " + line + "\"").c_str()), 0) << command[0];
-    const std::string said = ReadFileText(dir + "/said.txt");
+    const ProgramRun run = RunZabrel(
+        "ponder off\nsd 1\n" + std::string(command[0]) + " game.pgn w 1-3 0 1\nsd 2\ngo\nquit\n", limited);
+    ASSERT_EQ(run.exit_status, 0) << command[0] << "\n" << run.output;
+    const std::string& said = run.output;
     EXPECT_NE(said.find("ERROR!  write to " + output +
                         " failed, disk probably full; the annotation is incomplete.\n"),
               std::string::npos)

@@ -426,11 +426,9 @@ TEST(EpdCommands, GamePgnPassesPgnExtract) {
       "1. e4 d5 2. exd5 c5 3. dxc6 Nf6 4. cxb7 Nc6 5. bxa8=Q e5 6. Nf3 Bc5 7. Be2 O-O\n8. O-O 1/2-1/2\n\n";
   EXPECT_EQ(pgn, one + one);
   EXPECT_TRUE(Contains(run.output, one)) << run.output;
-  std::string command = "cd " + dir + " && pgn-extract -r game.pgn > report 2>&1";
-  if (access("/usr/games/pgn-extract", X_OK) == 0)
-    command = "cd " + dir + " && /usr/games/pgn-extract -r game.pgn > report 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  std::string report = ReadFileText(dir + "/report");
+  const PeerRun peer = RunPgnExtract("-r " + dir + "/game.pgn");
+  ASSERT_EQ(peer.status, 0);
+  const std::string& report = peer.output;
   EXPECT_TRUE(Contains(report, "2 games matched out of 2.")) << report;
   for (const char* word : {"Failed", "Unknown", "arning", "rror", "Missing"})
     EXPECT_FALSE(Contains(report, word)) << report;
@@ -477,12 +475,6 @@ std::vector<std::string> SetboardLines(const std::string& output) {
   return lines;
 }
 
-std::string PeerOf(const std::string& dir, const std::string& arguments) {
-  std::string command = "cd " + dir + " && " + PgnExtractPath() + " " + arguments + " > peer.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  return ReadFileText(dir + "/peer.txt");
-}
-
 // A position loaded from an EPD file into a game starts the game afresh,
 // as "setboard" does: the saved game has its FEN tag and only the moves
 // played since, pgn-extract takes it, and "read" brings back the position.
@@ -511,7 +503,9 @@ TEST(EpdCommands, LoadedPositionsStartTheGameAsSetboardDoes) {
     EXPECT_TRUE(Contains(saved, "[FEN \"" + c.fen + "\"]\n[SetUp \"1\"]\n")) << c.name << saved;
     std::vector<std::string> positions = SetboardLines(run.output);
     ASSERT_EQ(positions.size(), 1u) << c.name << run.output;
-    EXPECT_EQ(PeerOf(dir, "-s g.pgn -o peer.pgn"), "") << c.name << saved;
+    const PeerRun peer = RunPgnExtract("-s " + dir + "/g.pgn -o " + dir + "/peer.pgn");
+    EXPECT_EQ(peer.status, 0) << c.name;
+    EXPECT_EQ(peer.output, "") << c.name << saved;
     ProgramRun read = RunIn(dir, "read g.pgn\nsavepos\n");
     EXPECT_FALSE(Contains(read.output, "illegal move.")) << c.name << read.output;
     EXPECT_EQ(SetboardLines(read.output), positions) << c.name << read.output;

@@ -209,13 +209,10 @@ TEST(GameFiles, FullDiskCostsTheGameFileNotTheGame) {
               "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
     EXPECT_LE(ReadFileText(dir + "/game.001").size(), size_t(limit));
     // The game printed reads as a game.
-    if (!PgnExtractPath().empty()) {
-      WriteFileText(dir + "/printed.pgn", games[0]);
-      std::string command = PgnExtractPath() + " -s " + dir + "/printed.pgn -o " + dir + "/peer.pgn > " +
-                            dir + "/peer.txt 2>&1";
-      EXPECT_EQ(std::system(command.c_str()), 0);
-      EXPECT_EQ(ReadFileText(dir + "/peer.txt"), "") << games[0];
-    }
+    WriteFileText(dir + "/printed.pgn", games[0]);
+    const PeerRun peer = RunPgnExtract("-s " + dir + "/printed.pgn -o " + dir + "/peer.pgn");
+    EXPECT_EQ(peer.status, 0);
+    EXPECT_EQ(peer.output, "") << games[0];
   }
 }
 

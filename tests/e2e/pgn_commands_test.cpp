@@ -16,23 +16,6 @@ namespace {
 
 std::string DataPath(const std::string& name) { return std::string(ZABREL_TESTDATA) + "/pgn/" + name; }
 
-struct PeerRun {
-  std::string output;  // standard output and standard error
-  int status = -1;
-};
-
-PeerRun RunPgnExtract(const std::string& arguments) {
-  PeerRun run;
-  std::string command = PgnExtractPath() + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  run.status = pclose(pipe);
-  return run;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -364,11 +347,6 @@ TEST_F(PgnCommands, LoadSetsUpTheTitledPosition) {
 }  // namespace
 
 namespace {
-
-// What pgn-extract says of a saved file: nothing for a clean game.
-std::string PeerComplaints(const std::string& path) {
-  return RunPgnExtract("-s " + path + " -o " + path + ".peer").output;
-}
 
 std::string Between(const std::string& text, const std::string& from, const std::string& to) {
   size_t at = text.find(from);

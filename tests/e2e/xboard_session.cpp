@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "run_program.h"
+#include "unit/test_files.h"
 
 XboardSession::XboardSession() {
   directory_ = MakeTemporaryDirectory();
@@ -135,11 +136,9 @@ std::string ReplayFaults(const std::vector<std::string>& moves, const std::strin
   for (const std::string& move : moves) pgn += move + " ";
   pgn += "*\n\n";
   WriteFileText(dir + "/moves.pgn", pgn);
-  std::string command = "/usr/games/pgn-extract -r " + dir + "/moves.pgn > " + dir + "/report 2>&1";
-  if (access("/usr/games/pgn-extract", X_OK) != 0)
-    command = "pgn-extract -r " + dir + "/moves.pgn > " + dir + "/report 2>&1";
-  if (std::system(command.c_str()) != 0) return "pgn-extract did not run";
-  std::string report = ReadFileText(dir + "/report");
+  const PeerRun peer = RunPgnExtract("-r " + dir + "/moves.pgn");
+  if (peer.status != 0) return "pgn-extract did not run";
+  const std::string& report = peer.output;
   if (report.find("1 game matched out of 1") == std::string::npos &&
       report.find("1 games matched out of 1") == std::string::npos)
     return pgn + report;

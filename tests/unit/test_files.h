@@ -72,3 +72,28 @@ inline std::string PgnExtractPath() {
     }
   return "";
 }
+
+// A run of pgn-extract: what it printed (standard output and error) and
+// its wait status.
+struct PeerRun {
+  std::string output;
+  int status = -1;
+};
+
+inline PeerRun RunPgnExtract(const std::string& arguments) {
+  PeerRun run;
+  const std::string command = PgnExtractPath() + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  run.status = pclose(pipe);
+  return run;
+}
+
+// What pgn-extract says of a PGN file it reads and writes out again:
+// nothing for clean games.
+inline std::string PeerComplaints(const std::string& path) {
+  return RunPgnExtract("-s " + path + " -o " + path + ".peer").output;
+}
