@@ -28,6 +28,16 @@ struct PersonalityRow {
 constexpr int kPersonalityRows = 256;
 extern const PersonalityRow (&personality_table)[kPersonalityRows];
 
+// The values a term row accepts, both ends included. Every value of a row
+// shares one range, except in a [black, white] pair, whose black entry
+// holds black's value negated and so takes the range turned round.
+struct PersonalityRange {
+  int32_t low;
+  int32_t high;
+};
+// The range of value `index` of row `row`; {0, 0} for a row without values.
+PersonalityRange PersonalityValueRange(int row, int index);
+
 // The "personality list" output, on standard output.
 void ListPersonality();
 

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr const char* kDefaultPersonalityFile = "zabrel.zpf";
+constexpr int kMostRowValues = 256;  // a row of four boards
 
 struct FileName {
   char text[kInputBufferSize];
@@ -35,8 +36,23 @@ bool IsTermRow(int row) {
   return row >= 0 && row < kPersonalityRows && personality_table[row].title && personality_table[row].values;
 }
 
+// The message for a value outside its row's range: the row, which value,
+// the range and the text given.
+void RefuseValue(int row_number, int index, PersonalityRange range, const char* text) {
+  const PersonalityRow& row = personality_table[row_number];
+  int title_length = int(strlen(row.title));
+  while (title_length > 0 && row.title[title_length - 1] == ' ') title_length--;
+  const char* which = row.display_type == kDisplaySidePair ? (index == 0 ? "black's value" : "white's value")
+                      : row.count > 1                      ? "values"
+                                                           : "a value";
+  LevelPrint(kPrintAlways,
+             "ERROR.  evaluation term %d (%.*s) takes %s from %d to %d, not \"%s\"; nothing changed\n",
+             row_number, title_length, row.title, which, range.low, range.high, text);
+}
+
 // Sets row `row_number` from `given` value texts; reports and changes
-// nothing when the row is no term or the number of values is wrong.
+// nothing when the row is no term, the number of values is wrong or a
+// value lies outside the row's range.
 void SetTerm(int row_number, int given, char* const* values) {
   if (!IsTermRow(row_number)) {
     LevelPrint(kPrintAlways, "ERROR.  evaluation term %d is not defined\n", row_number);
@@ -49,12 +65,23 @@ void SetTerm(int row_number, int given, char* const* values) {
       printf("this eval term requires exactly 1 value.\n");
       return;
     }
-  } else if (given != row.count) {
+  } else if (given != row.count || given > kMostRowValues) {
     printf("this eval term (%s [%d]) requires exactly %d values, found %d.\n", row.title, row_number,
            row.count, given);
     return;
   }
-  for (int i = 0; i < given; i++) row.values[i] = TextToInt(values[i]);
+  // Every value is checked before any is stored: a row with one value
+  // outside its range is refused whole.
+  int32_t taken[kMostRowValues];
+  for (int i = 0; i < given; i++) {
+    taken[i] = TextToInt(values[i]);
+    PersonalityRange range = PersonalityValueRange(row_number, i);
+    if (taken[i] < range.low || taken[i] > range.high) {
+      RefuseValue(row_number, i, range, values[i]);
+      return;
+    }
+  }
+  for (int i = 0; i < given; i++) row.values[i] = taken[i];
   BuildKingSafetyTable();
 }
 

@@ -162,15 +162,17 @@ TEST_F(PersonalityCommand, SaveAndLoadRestoreEveryTerm) {
   EXPECT_EQ(ReadText(directory_ + "/test.zpf"), file);
 
   std::vector<int32_t> before = AllTermValues();
-  RunLine("personality 1 3");
+  RunLine("personality 1 2");
   RunLine("personality 22 -40");
   std::string pawn_boards = "personality 31";
   for (int i = 0; i < 256; i++) {
     pawn_boards += ' ';
-    pawn_boards += std::to_string(i - 128);
+    pawn_boards += std::to_string(i % 201 - 100);
   }
   RunLine(pawn_boards);
   ASSERT_NE(AllTermValues(), before);
+  ASSERT_NE(search_params.check_extension, before[0]);
+  ASSERT_EQ(eval_weights.pawn_psq[1][1][63], 255 % 201 - 100);
   out = RunLine("personality load " + directory_ + "/test");
   EXPECT_TRUE(Contains(out, "Loading personality file " + directory_ + "/test.zpf\n")) << out;
   EXPECT_EQ(AllTermValues(), before);
