@@ -150,6 +150,8 @@ int JudgeDrawOffer(int value) {
   return 1;
 }
 
+void ClearGameResult() { snprintf(game.game_result_text, sizeof game.game_result_text, "*"); }
+
 void StartOpponentClock() { game_flow.wait_begin_time = WallClockCentiseconds(); }
 
 void UpdateClocksAfterMove(int time_used, int side) {
