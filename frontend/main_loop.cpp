@@ -113,6 +113,9 @@ void MakeOpponentMove(SearchBlock* root, PackedMove move) {
   // A move played on a game that had a result (a game read from a file, a
   // draw agreed under an interface) reopens it.
   if (!game.game_over) ClearGameResult();
+  // A move recorded in force mode was no answer to the program's move: the
+  // reply it predicted and its line belong to another position.
+  if (game.force_mode) ForgetPrediction();
   ClaimAfterOpponentMove(root);
 }
 
