@@ -93,6 +93,7 @@ int CommandEditMode(SearchBlock* block) {
   // A refused edit keeps the game as it was, with its record.
   if (CommandEdit(block)) {
     game.position_refused = 0;
+    ClearGameResult();
     FinishPositionSetup(block, false);
   } else {
     RefusePositionForInterface();
@@ -173,6 +174,7 @@ void ReplayGameFile(SearchBlock* block, int number) {
   game.ponder_move = 0;
   ForgetKeptLine();
   game.game_over = 0;
+  ClearGameResult();
   // The records count from the game's start, whatever number "mn" shows.
   const int offset = game.record_move_offset;
   int64_t counted = int64_t(number) - offset;
@@ -330,6 +332,7 @@ int CommandBlack(SearchBlock* block) { return SetSideToMove(block, kBlack); }
 int CommandUndo(SearchBlock* block) {
   // A take-back opens a finished game again, also with nothing to take back.
   game.game_over = 0;
+  ClearGameResult();
   if (!GameHasMovesToTakeBack()) {
     LevelPrint(kPrintGeneral, "no moves to take back.\n");
     return kCommandDone;
@@ -343,6 +346,7 @@ int CommandUndo(SearchBlock* block) {
 // "remove": both sides' last moves back; the side to move stays.
 int CommandRemove(SearchBlock* block) {
   game.game_over = 0;
+  ClearGameResult();
   game.move_number--;
   RunLine(block, "reset %d", game.move_number);
   return kCommandDone;
@@ -363,6 +367,14 @@ int CommandReset(SearchBlock* block) {
 // "resign": the opponent resigns; with numbers, the resignation rule.
 int CommandResign(SearchBlock*) {
   if (input.token_count < 2) {
+    // A game that has ended keeps its result.
+    if (game.game_over || strcmp(game.game_result_text, "*") != 0) {
+      if (settings.xboard_mode)
+        LevelPrint(kPrintAlways, "Error (the game is over): %s\n", input.tokens[0]);
+      else
+        LevelPrint(kPrintAlways, "the game is over: its result stands.\n");
+      return kCommandDone;
+    }
     if (game_flow.own_side) {
       LevelPrint(kPrintAlways, "result 1-0\n");
       snprintf(game.game_result_text, sizeof game.game_result_text, "1-0");
@@ -398,12 +410,14 @@ int CommandResign(SearchBlock*) {
 // as a set-up does, so that take-backs replay from it.
 int CommandFlip(SearchBlock* block) {
   MirrorPosition(block, 56);
+  ClearGameResult();
   FinishPositionSetup(block, false);
   return kCommandDone;
 }
 
 int CommandFlop(SearchBlock* block) {
   MirrorPosition(block, 7);
+  ClearGameResult();
   FinishPositionSetup(block, false);
   return kCommandDone;
 }

@@ -5,6 +5,7 @@
 #include "engine/print.h"
 #include "engine/settings.h"
 #include "frontend/commands.h"
+#include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 
@@ -36,6 +37,9 @@ int SetPositionFromFields(SearchBlock* block, int field_count, char** fields, bo
     return kSetUpRefused;
   }
   game.position_refused = 0;
+  // A game's FEN tag sets the position of the game being read, whose Result
+  // tag may have come first; a typed position starts a game without one.
+  if (from_interface) ClearGameResult();
   FinishPositionSetup(block, true);
   return kSetUpAccepted;
 }

@@ -347,6 +347,8 @@ int CommandRead(SearchBlock* block) {
       game.start_fen[0] = 0;
       StartReadGameTags();
     }
+    // The game read has the result its Result tag gives, or none.
+    ClearGameResult();
     game.record_move_offset = 0;
     ResetToStartPosition(block);
     ClearKillersAndRepetitions();

@@ -391,6 +391,9 @@ int CommandRating(SearchBlock*) {
 }
 
 int CommandPlayother(SearchBlock*) {
+  // Moves made in force mode may have changed the game since the last
+  // search: its predicted reply and line are not the position's.
+  ForgetPrediction();
   game.force_mode = 0;
   game_flow.ponder_after_playother = 1;
   return kCommandDone;

@@ -150,6 +150,14 @@ int JudgeDrawOffer(int value) {
   return 1;
 }
 
+void ClearGameResult() { snprintf(game.game_result_text, sizeof game.game_result_text, "*"); }
+
+void ForgetPrediction() {
+  game.ponder_move = 0;
+  search.best_line.pathl = 0;
+  search.best_line.found_depth = 0;
+}
+
 void StartOpponentClock() { game_flow.wait_begin_time = WallClockCentiseconds(); }
 
 void UpdateClocksAfterMove(int time_used, int side) {

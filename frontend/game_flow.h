@@ -56,6 +56,12 @@ void StartOpponentClock();
 void UpdateClocksAfterMove(int time_used, int side);
 // Records the per-game settings (at start-up) or starts the next game.
 void ResetForNextGame(int at_startup);
+// The game goes on from here (a move taken back, a new position, a move
+// played after a result): its record holds no result until it ends again.
+void ClearGameResult();
+// Forgets the predicted reply and the line kept from the last search: the
+// game changed under them.
+void ForgetPrediction();
 // Reads and runs lines until the program ends; never returns.
 [[noreturn]] void MainLoop();
 // Runs the speech program with `word` when speech is on.

@@ -110,6 +110,12 @@ void MakeOpponentMove(SearchBlock* root, PackedMove move) {
   AdvanceSideToMove();
   search.last_move = move;
   game_flow.ponder_after_playother = 0;
+  // A move played on a game that had a result (a game read from a file, a
+  // draw agreed under an interface) reopens it.
+  if (!game.game_over) ClearGameResult();
+  // A move recorded in force mode was no answer to the program's move: the
+  // reply it predicted and its line belong to another position.
+  if (game.force_mode) ForgetPrediction();
   ClaimAfterOpponentMove(root);
 }
 
@@ -120,11 +126,14 @@ void AnnounceNoMove(int value) {
     LevelPrint(kPrintAlways, game.wtm ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
     snprintf(game.game_result_text, sizeof game.game_result_text, "%s", game.wtm ? "0-1" : "1-0");
     Speak(" Checkmate");
-  } else if (settings.xboard_mode) {
-    LevelPrint(kPrintAlways, "1/2-1/2 {stalemate}\n");
   } else {
-    LevelPrint(kPrintGeneral, "stalemate\n");
-    Speak(" Stalemate");
+    if (settings.xboard_mode) {
+      LevelPrint(kPrintAlways, "1/2-1/2 {stalemate}\n");
+    } else {
+      LevelPrint(kPrintGeneral, "stalemate\n");
+      Speak(" Stalemate");
+    }
+    snprintf(game.game_result_text, sizeof game.game_result_text, "1/2-1/2");
   }
 }
 
@@ -244,7 +253,10 @@ void PlayOwnMove(SearchBlock* root, int value) {
     ClaimAfterOwnMove(root);
     if (clocks.time_target > 300 && log_files.log_stream) PrintBoard(log_files.log_stream, &root->position);
     KeepPonderMove(root);
-    if (MateOrStalemateTest(game.wtm) == 1) AnnounceResult("1/2-1/2 {stalemate}\n");
+    if (MateOrStalemateTest(game.wtm) == 1) {
+      AnnounceResult("1/2-1/2 {stalemate}\n");
+      snprintf(game.game_result_text, sizeof game.game_result_text, "1/2-1/2");
+    }
   }
   if (search.move_from_book) {
     search.own_moves_since_book = 0;
@@ -442,6 +454,9 @@ void MainLoop() {
       continue;
     }
     game_flow.own_side = game.wtm;
+    // The program plays on: a result kept from a game read is no longer
+    // the game's.
+    ClearGameResult();
     if (game_flow.ponder_result == 2) {
       if (opponent_move == game.ponder_move) {
         game_flow.ponder_result = 1;

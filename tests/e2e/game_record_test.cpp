@@ -5,10 +5,12 @@
 // interface to end the game.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "run_program.h"
+#include "unit/test_files.h"
 
 namespace {
 
@@ -151,6 +153,79 @@ TEST(GameRecord, GoInAFinishedGameIsAnsweredAndATakeBackOpensIt) {
     ASSERT_EQ(played.records.size(), 1u) << reopen << played.run.output;
     if (reopen[0] != 'n') {
       EXPECT_EQ(played.records[0][0], 'K') << reopen << played.run.output;
+    }
+  }
+}
+
+// The saved game carries the result of the game as it stands: a mate, a
+// stalemate by either side, an agreed draw and a read game's Result tag
+// end it; a take-back, a new position or a move played on opens it again
+// ("*" until it ends again); "resign" after the end changes nothing. Each
+// saved game reads back in pgn-extract without a complaint, which also
+// checks the result against a mate or stalemate on the board.
+TEST(GameRecord, SavedGameCarriesTheResultOfTheGameAsItStands) {
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* movetext;          // a pattern for the saved movetext and result
+    const char* absent = nullptr;  // a line the program must not print
+  };
+  const std::string kMate = "setboard 6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1\nRa8\n";
+  const std::string kDraw = "setboard 7k/8/8/8/2Q5/1Q6/Q7/4K3 w - -\ndraw\nKd2\n";
+  const std::string kStalemate = "setboard 7k/8/6K1/5Q2/8/8/8/8 w - - 0 1\nQf7\n";
+  const Case cases[] = {
+      {"mate", kMate, R"(1\. Ra8# 1-0)"},
+      {"mate, undo, another move", kMate + "undo\nRa7\n", R"(1\. Ra7 \S+ \*)"},
+      {"mate, then a new position", kMate + "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\ne3\n",
+       R"(1\. e3 \S+ \*)"},
+      {"mate, then resign", kMate + "resign\n", R"(1\. Ra8# 1-0)", "result 0-1\n"},
+      {"draw agreed", kDraw, R"(1\. Kd2 1/2-1/2)"},
+      {"draw agreed, undo, another move", kDraw + "undo\nKe2\n", R"(1\. Ke2 \S+ \*)"},
+      {"draw agreed, then resign", kDraw + "resign\n", R"(1\. Kd2 1/2-1/2)", "result 0-1\n"},
+      {"draw agreed, then edit", kDraw + "edit\n.\n", R"(\*)"},
+      {"draw agreed, then flip", kDraw + "flip\n", R"(\*)"},
+      {"finished game read", "read mated.pgn\n", R"(1\. f3 e5 2\. g4 Qh4# 0-1)"},
+      {"finished game read, undo", "read mated.pgn\nundo\n", R"(1\. f3 e5 2\. g4 \*)"},
+      {"resigned game read", "read resigned.pgn\n", R"(1\. e4 e5 2\. Nf3 Nc6 1-0)"},
+      {"resigned game read, a move played on", "read resigned.pgn\nBb5\n",
+       R"(1\. e4 e5 2\. Nf3 Nc6 3\. Bb5 \S+ \*)"},
+      {"resigned game read, the program plays on", "read resigned.pgn\ngo\n",
+       R"(1\. e4 e5 2\. Nf3 Nc6 3\. \S+ \*)"},
+      {"resigned game read, then resign", "read resigned.pgn\nresign\n", R"(1\. e4 e5 2\. Nf3 Nc6 1-0)",
+       "result 1-0\n"},
+      {"stalemate by white", kStalemate, R"(1\. Qf7 1/2-1/2)"},
+      {"stalemate by black", "setboard 7K/8/6k1/5q2/8/8/8/8 b - - 0 1\nQf7\n", R"(1\.\.\. Qf7 1/2-1/2)"},
+      {"stalemate, undo, another move", kStalemate + "undo\nQd7\n", R"(1\. Qd7 \S+ \*)"},
+      {"the program stalemates as white", "setboard k7/p1n5/Kp6/1P6/8/8/8/2Q5 w - - 0 1\ngo\n",
+       R"(1\. Qxc7 1/2-1/2)"},
+      {"the program stalemates as black", "setboard 2q5/8/8/8/1p6/kP6/P1N5/K7 b - - 0 1\ngo\n",
+       R"(1\.\.\. Qxc2 1/2-1/2)"},
+  };
+  const std::string kTags =
+      "[Event \"e\"]\n[Site \"s\"]\n[Date \"2026.01.01\"]\n[Round \"1\"]\n[White \"w\"]\n"
+      "[Black \"b\"]\n";
+  for (const Case& c : cases) {
+    const std::string dir = MakeTemporaryDirectory();
+    WriteFileText(dir + "/mated.pgn", kTags + "[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n");
+    WriteFileText(dir + "/resigned.pgn", kTags + "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n");
+    ProgramOptions options;
+    options.working_directory = dir;
+    options.environment = {{"ZABREL_LOG_PATH", dir}};
+    ProgramRun run = RunZabrel("ponder off\nsd 2\n" + c.script + "savegame saved.pgn\nquit\n", options);
+    EXPECT_EQ(run.exit_status, 0) << c.name;
+    const std::string saved = ReadFileText(dir + "/saved.pgn");
+    const size_t blank = saved.find("\n\n");
+    ASSERT_NE(blank, std::string::npos) << c.name << "\n" << saved << run.output;
+    std::string movetext = saved.substr(blank + 2);
+    for (char& ch : movetext)
+      if (ch == '\n') ch = ' ';
+    while (!movetext.empty() && movetext.back() == ' ') movetext.pop_back();
+    EXPECT_TRUE(std::regex_match(movetext, std::regex(c.movetext))) << c.name << "\n" << saved << run.output;
+    const std::string result = movetext.substr(movetext.rfind(' ') + 1);
+    EXPECT_TRUE(Contains(saved, "[Result \"" + result + "\"]\n")) << c.name << "\n" << saved;
+    EXPECT_EQ(PeerComplaints(dir + "/saved.pgn"), "") << c.name << "\n" << saved;
+    if (c.absent) {
+      EXPECT_FALSE(Contains(run.output, c.absent)) << c.name << "\n" << run.output;
     }
   }
 }

@@ -278,3 +278,62 @@ TEST(XboardPonder, PonderWithAnotherMoveDropsAKeptPonderSearch) {
   EXPECT_EQ(ReplayFaults({"e4", p.reply, other, move}), "");
   EXPECT_EQ(session.Quit(), 0);
 }
+
+// Moves recorded in force mode, take-backs and set-ups change the game
+// under the reply the program predicted and the line it kept: after them
+// and "playother" the program ponders without a stale guess (no "ERROR"
+// line) and answers the next move with a legal one.
+TEST(XboardPonder, NoStalePredictionAfterForceMovesAndPlayother) {
+  // In the lines and moves, "{reply}" stands for the program's answer to
+  // 1. e4, "{hint}" for the move it then ponders on, "{black}" for a second
+  // move of black's that the answer leaves legal.
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;  // after "force", before "playother"
+    std::vector<std::string> game;   // the game's moves then
+    std::string opponent;            // the move after "playother"
+    std::string fen;                 // the start of the game after a set-up
+  };
+  const std::string kSetUp = "rnbqkbnr/pppp1ppp/8/4p3/3PP3/8/PPP2PPP/RNBQKBNR b KQkq - 0 2";
+  const Case cases[] = {
+      {"white's move", {"d4"}, {"e4", "{reply}", "d4"}, "{black}", ""},
+      {"both sides' moves", {"d4", "{black}"}, {"e4", "{reply}", "d4", "{black}"}, "a3", ""},
+      {"the predicted move", {"{hint}"}, {"e4", "{reply}", "{hint}"}, "{black}", ""},
+      {"moves and undo", {"d4", "{black}", "undo"}, {"e4", "{reply}", "d4"}, "{black}", ""},
+      {"moves and remove", {"d4", "{black}", "remove"}, {"e4", "{reply}"}, "d4", ""},
+      {"a move and setboard", {"d4", "setboard " + kSetUp}, {}, "exd4", kSetUp},
+  };
+  for (const Case& c : cases) {
+    XboardSession session;
+    Handshake(session);
+    for (const char* line : {"new", "hard", "post", "st 0.3", "e4"}) session.Send(line);
+    const std::string reply = After(session.Await("^move ", 60000), "move ");
+    const std::string hint = After(session.Await("^Hint: ", 60000), "Hint: ");
+    ASSERT_NE(reply, "") << c.name << "\n" << session.Transcript();
+    ASSERT_NE(hint, "") << c.name << "\n" << session.Transcript();
+    const std::string black = reply[0] == 'a' ? "h6" : "a6";
+    auto fill = [&](const std::string& text) {
+      if (text == "{reply}") return reply;
+      if (text == "{hint}") return hint;
+      if (text == "{black}") return black;
+      return text;
+    };
+    const size_t mark = session.Mark();
+    session.Send("force");
+    for (const std::string& line : c.lines) session.Send(fill(line));
+    session.Send("playother");
+    // Time to ponder on the new position, when there is a move to ponder on.
+    session.Await("^Hint: ", 2000);
+    session.Send(fill(c.opponent));
+    const std::string move = After(session.Await("^move ", 60000), "move ");
+    EXPECT_FALSE(AnyLineContains(session.LinesSince(mark), "ERROR")) << c.name << "\n"
+                                                                     << session.Transcript();
+    ASSERT_NE(move, "") << c.name << "\n" << session.Transcript();
+    std::vector<std::string> moves;
+    for (const std::string& m : c.game) moves.push_back(fill(m));
+    moves.push_back(fill(c.opponent));
+    moves.push_back(move);
+    EXPECT_EQ(ReplayFaults(moves, c.fen), "") << c.name;
+    EXPECT_EQ(session.Quit(), 0) << c.name;
+  }
+}
