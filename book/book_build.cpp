@@ -70,6 +70,33 @@ std::string RunFileName(int run) { return runs.directory + "/sort." + std::to_st
 
 bool KeyBefore(const BookSortRecord& a, const BookSortRecord& b) { return CompareBookKeys(&a, &b) < 0; }
 
+// Closes and removes every run file and the directory.
+void RemoveSortRuns() {
+  for (int r = 0; r < kRunFilesMax; r++) {
+    if (runs.files[r]) fclose(runs.files[r]);
+    runs.files[r] = nullptr;
+    runs.used[r] = runs.filled[r] = 0;
+  }
+  for (int r = 1; r <= runs.count; r++) remove(RunFileName(r).c_str());
+  if (!runs.directory.empty()) rmdir(runs.directory.c_str());
+  runs.directory.clear();
+  runs.count = 0;
+  runs.blocks.reset();
+}
+
+// The book written beside the target while a build runs; empty between
+// builds.
+std::string aside_file;
+
+// A build that cannot go on ends the program: its run files, their
+// directory and the file beside the target go first.
+void AbandonBuild(int status) {
+  RemoveSortRuns();
+  if (!aside_file.empty()) remove(aside_file.c_str());
+  aside_file.clear();
+  engine_hooks.exit_program(status);
+}
+
 // Sorts the records and writes them as run number `run`; 0 on failure
 // (reported).
 int WriteSortRun(BookSortRecord* records, int count, int run) {
@@ -110,13 +137,13 @@ bool MergeSortRuns(int run_count, bool open, BookSortRecord* next) {
                           BookSortRecord[size_t(run_count) * size_t(book_build_limits.merge_block_records)]);
     if (!runs.blocks) {
       printf("out of memory.  aborting. \n");
-      engine_hooks.exit_program(1);
+      AbandonBuild(1);
     }
     for (int r = 0; r < run_count; r++) {
       runs.files[r] = fopen(RunFileName(r + 1).c_str(), "rb");
       if (!runs.files[r]) {
         printf("unable to open sort.%d file, may be too many files open.\n", r + 1);
-        engine_hooks.exit_program(1);
+        AbandonBuild(1);
       }
       FillRunBlock(r);
     }
@@ -138,20 +165,6 @@ bool MergeSortRuns(int run_count, bool open, BookSortRecord* next) {
   *next =
       runs.blocks[size_t(best) * size_t(book_build_limits.merge_block_records) + size_t(runs.used[best]++)];
   return true;
-}
-
-// Closes and removes every run file and the directory.
-void RemoveSortRuns() {
-  for (int r = 0; r < kRunFilesMax; r++) {
-    if (runs.files[r]) fclose(runs.files[r]);
-    runs.files[r] = nullptr;
-    runs.used[r] = runs.filled[r] = 0;
-  }
-  for (int r = 1; r <= runs.count; r++) remove(RunFileName(r).c_str());
-  if (!runs.directory.empty()) rmdir(runs.directory.c_str());
-  runs.directory.clear();
-  runs.count = 0;
-  runs.blocks.reset();
 }
 
 // A private directory for the runs, created exclusively.
@@ -242,7 +255,7 @@ bool WriteBookFile(FILE* file, bool count_mode, int min_play, double win_lose, B
   if (writer) writer->index.reset(new (std::nothrow) uint32_t[kBookIndexEntries]);
   if (!writer || !writer->index) {
     LevelPrint(kPrintAlways, "Unable to malloc() index block, aborting\n");
-    engine_hooks.exit_program(1);
+    AbandonBuild(1);
   }
   BookWriter& w = *writer;
   w.file = file;
@@ -375,13 +388,14 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
     return 0;
   }
   fchmod(descriptor, 0644);
+  aside_file = temporary.get();
   const int buffer_size = std::max(1, book_build_limits.sort_buffer_records);
   const int max_runs = std::clamp(book_build_limits.max_runs, 1, kRunFilesMax);
   book_build_limits.merge_block_records = std::max(1, book_build_limits.merge_block_records);
   std::unique_ptr<BookSortRecord[]> buffer(new (std::nothrow) BookSortRecord[size_t(buffer_size)]);
   if (!buffer) {
     LevelPrint(kPrintAlways, "Unable to malloc() sort buffer, aborting\n");
-    engine_hooks.exit_program(1);
+    AbandonBuild(1);
   }
   bool ok = CreateSortDirectory();
 
@@ -525,6 +539,7 @@ int BuildBookFromPgn(SearchBlock* block, const char* output_name, const char* pg
     }
   }
   RemoveSortRuns();
+  aside_file.clear();
   if (fclose(output) != 0) ok = false;
   if (ok && rename(temporary.get(), output_name) != 0) {
     LevelPrint(kPrintAlways, "ERROR!  unable to replace %s.\n", output_name);

@@ -1,16 +1,32 @@
 // Leveled printing and text formatters.
 #include "engine/print.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/hooks.h"
 #include "engine/settings.h"
 
 namespace {
 std::atomic<int> progress_line_width{0};  // 0: no progress line on the screen
+// The log file (by its inode) whose failed write was last said.
+std::atomic<unsigned long long> log_failure_said{0};
+
+// A log that can no longer be written (a full disk, the file-size limit)
+// is said on the screen once for each log file; the messages go on there.
+void ReportFailedLogWrite(FILE* log, int error) {
+  struct stat info;
+  const unsigned long long inode = fstat(fileno(log), &info) == 0 ? info.st_ino : ~0ull;
+  if (log_failure_said.exchange(inode) == inode) return;
+  printf("ERROR.  unable to write the log file (%s), the log is incomplete\n", strerror(error));
+  fflush(stdout);
+}
 }  // namespace
 
 void NoteProgressLineShown(int width) { progress_line_width.store(width > 0 ? width : 0); }
@@ -28,7 +44,7 @@ void LevelPrint(int level, const char* format, ...) {
     va_start(args, format);
     vfprintf(log, format, args);
     va_end(args);
-    fflush(log);
+    if (fflush(log) != 0) ReportFailedLogWrite(log, errno);
   }
 }
 

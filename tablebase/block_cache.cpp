@@ -2,6 +2,7 @@
 // recency list, a free list and per-side buckets of 32 chains.
 #include "tablebase/block_cache.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +23,13 @@ enum class LoadResult { kLoaded, kPassing, kPartBroken };
 struct DropReason {
   const char* what = "";
   int64_t block = -1;
-  int error = 0;  // the decoder's code, when it names no plainer reason
+  int error = 0;       // the decoder's code, when it names no plainer reason
+  int open_error = 0;  // errno of an open that failed
 };
+
+// An open that failed for a passing reason (too many open files, say) has
+// been said since the cache was last laid out.
+std::atomic<bool> passing_open_failure_said{false};
 
 // Recency list, with block_list_lock held.
 void PushNewest(CacheBlockDescriptor* d) {
@@ -142,8 +148,17 @@ LoadResult LoadBlock(TablebaseCatalogRow& r, int side, int part, uint32_t block,
       }
       if (!file && !not_regular) {
         SpinLockRelease(file_lock);
+        if (!path) return LoadResult::kPassing;  // dropped meanwhile
         why.what = "cannot be opened";
-        return !path || PassingOpenError(error) ? LoadResult::kPassing : LoadResult::kPartBroken;
+        why.open_error = error;
+        if (!PassingOpenError(error)) return LoadResult::kPartBroken;
+        // The part stays: its file may open once descriptors are free
+        // again. Said once, so that a probe that finds nothing for this
+        // reason does not pass for a missing table.
+        if (!passing_open_failure_said.exchange(true))
+          LevelPrint(kPrintAlways, "*** Tablebase part %s cannot be opened now (%s); probes find nothing\n",
+                     path, std::strerror(error));
+        return LoadResult::kPassing;
       }
     }
     if (!file) {
@@ -211,7 +226,10 @@ LoadResult LoadBlock(TablebaseCatalogRow& r, int side, int part, uint32_t block,
 
 // Says once, when a part is dropped during play, which part and why.
 void ReportDroppedPart(const char* path, const DropReason& why) {
-  if (why.block < 0)
+  if (why.open_error)
+    LevelPrint(kPrintAlways, "*** Tablebase part %s dropped: %s (%s)\n", path, why.what,
+               std::strerror(why.open_error));
+  else if (why.block < 0)
     LevelPrint(kPrintAlways, "*** Tablebase part %s dropped: %s\n", path, why.what);
   else if (why.error)
     LevelPrint(kPrintAlways, "*** Tablebase part %s dropped: block %lld %s (error %d)\n", path,
@@ -246,6 +264,7 @@ bool AssignCacheMemory(void* memory, uint64_t size) {
 }
 
 void ResetBlockCache() {
+  passing_open_failure_said.store(false);
   const uint32_t count = BlockCache.cache_block_count;
   if (!count) return;
   CloseAllPartFiles();

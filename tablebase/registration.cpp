@@ -1,13 +1,17 @@
 // Finding, checking and registering the part files of the catalog's rows.
 #include "tablebase/registration.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "tablebase/block_cache.h"
 #include "tablebase/catalog.h"
@@ -59,16 +63,40 @@ bool AppendText(char* buffer, size_t& length, const char* text) {
   return true;
 }
 
+// The reasons of failed opens said during this set-up: each is said once,
+// since one reason (too many open files, say) may fail every open after it.
+std::vector<int> open_failures_said;
+
+// Whether `path` names nothing at all. With no descriptor left an open
+// fails before it looks at the name, so a missing file is told apart by
+// its status.
+bool NothingThere(const char* path, int open_error) {
+  if (open_error == ENOENT) return true;
+  struct stat info;
+  return stat(path, &info) != 0 && errno == ENOENT;
+}
+
 // One name form of a part: NULL when there is no such file, or when the
 // name is not a regular file (reported and passed over: a named pipe must
-// not make registration wait).
+// not make registration wait). A file that is there but cannot be opened
+// is passed over the same way, and its reason said: no table is fatal,
+// but none may look merely missing.
 FILE* OpenForm(char* path, const char* base, const char* suffix) {
   size_t length = 0;
   path[0] = 0;
   if (!AppendText(path, length, base) || !AppendText(path, length, suffix)) return nullptr;
   bool not_regular = false;
   FILE* file = OpenPartFile(path, &not_regular);
-  if (not_regular) std::printf("*** %s is not a regular file, skipped\n", path);
+  const int error = errno;
+  if (not_regular) {
+    std::printf("*** %s is not a regular file, skipped\n", path);
+  } else if (!file && !NothingThere(path, error) &&
+             std::find(open_failures_said.begin(), open_failures_said.end(), error) ==
+                 open_failures_said.end()) {
+    open_failures_said.push_back(error);
+    std::printf("*** Unable to open %s (%s); tablebase files that fail so are skipped\n", path,
+                std::strerror(error));
+  }
   return file;
 }
 
@@ -218,6 +246,7 @@ int SetUpTablebases(const char* path_list) {
   for (int row = 1; row < kCatalogRows; row++)
     for (int side = 0; side < 2; side++) TablebaseCatalog[row].file_lock[side].word.store(0);
   DropRegistrations();
+  open_failures_said.clear();
   if (!path_list) return 0;
 
   int largest = 0;

@@ -52,9 +52,17 @@ ProgramRun RunZabrel(const std::string& standard_input, const ProgramOptions& op
     dup2(out, 2);
     if (limited) {
       close(output_pipe[0]);
-      signal(SIGXFSZ, SIG_IGN);
       struct rlimit limit = {rlim_t(options.file_size_limit), rlim_t(options.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
+    // The program meets the file-size signal as it would from a shell,
+    // whatever the test runner does with it.
+    signal(SIGXFSZ, SIG_DFL);
+    if (options.descriptor_limit > 0) {
+      // Only the three standard descriptors go with it, as from a shell.
+      for (int fd = 3; fd < 1024; fd++) close(fd);
+      struct rlimit limit = {rlim_t(options.descriptor_limit), rlim_t(options.descriptor_limit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
     }
     setenv("HOME", dir.c_str(), 1);
     setenv("ZABREL_LOG_PATH", dir.c_str(), 0);

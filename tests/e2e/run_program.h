@@ -18,9 +18,13 @@ struct ProgramOptions {
   std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
   std::string working_directory;                                 // empty: a fresh temporary directory
   int timeout_seconds = 60;
-  // A full disk: no file the program writes may grow past this many bytes
-  // (the file-size limit, with its signal ignored, so that writes fail);
-  // 0 for none. Standard output then reaches the test through a pipe.
+  // The most descriptors the program may hold open at once; 0 for no limit
+  // of its own.
+  int descriptor_limit = 0;
+  // No file the program writes may grow past this many bytes (the
+  // file-size limit, with the signal's default action: the program itself
+  // must stand it as a full disk); 0 for none. Standard output then reaches
+  // the test through a pipe.
   long long file_size_limit = 0;
 };
 

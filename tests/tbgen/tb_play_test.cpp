@@ -279,4 +279,44 @@ TEST(TablebasePlayDamaged, PartsReplacedByPipesAfterEgtb) {
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// Too few descriptors to open any table file: "egtb" says why it found
+// none, once, and the program plays on without tables; a directory that is
+// not there finds none without a word, and with descriptors to spare the
+// same tables are found.
+TEST(TablebasePlayDamaged, TablesThatCannotBeOpenedAreSaidOnce) {
+  const struct {
+    std::string dir;
+    int descriptors;  // 5: the standard three, the log and the game file
+    const char* found;
+    bool said;
+  } cases[] = {
+      {kTables, 5, "0 piece tablebase files found\n", true},
+      {kPackedTables, 5, "0 piece tablebase files found\n", true},
+      {"/nonexistent/tables", 5, "0 piece tablebase files found\n", false},
+      {kTables, 0, "4 piece tablebase files found\n", false},
+  };
+  for (const auto& c : cases) {
+    ProgramOptions options;
+    options.descriptor_limit = c.descriptors;
+    const ProgramRun run = RunZabrel(
+        "ponder off\ntbpath " + c.dir + "\negtb\nsetboard 8/8/8/8/8/2k5/8/KQ6 w - -\nsd 4\ngo\nquit\n",
+        options);
+    const std::string& out = run.output;
+    const std::string context = c.dir + " " + std::to_string(c.descriptors) + "\n" + out;
+    ASSERT_EQ(out.find("unable to open game history file"), std::string::npos) << context;
+    EXPECT_EQ(run.exit_status, 0) << context;
+    EXPECT_NE(out.find(c.found), std::string::npos) << context;
+    EXPECT_EQ(CountOf(out, "*** Unable to open "), c.said ? 1 : 0) << context;
+    if (c.said) {
+      const size_t at = out.find("*** Unable to open " + c.dir + "/");
+      ASSERT_NE(at, std::string::npos) << context;
+      const std::string line = out.substr(at, out.find('\n', at) - at);
+      EXPECT_NE(line.find(" (Too many open files); tablebase files that fail so are skipped"),
+                std::string::npos)
+          << line;
+    }
+    EXPECT_NE(out.find("White(1): Q"), std::string::npos) << context;
+  }
+}
+
 }  // namespace

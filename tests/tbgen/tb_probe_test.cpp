@@ -6,6 +6,7 @@
 // damaged files, and probes from eight threads at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -650,6 +651,122 @@ TEST(TablebaseHostileFiles, PartReplacedAfterRegistration) {
     EXPECT_EQ(CountOf(out, "*** Tablebase part " + path + " dropped: not a regular file\n"), 1)
         << c.name << out;
   }
+}
+
+// Runs `body` while no descriptor can be opened: the soft limit is held at
+// the lowest free descriptor.
+void WithNoDescriptorLeft(const std::function<void()>& body) {
+  const int lowest_free = dup(0);
+  ASSERT_GE(lowest_free, 0);
+  close(lowest_free);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  struct rlimit low = saved;
+  low.rlim_cur = rlim_t(lowest_free);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  body();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+}
+
+// Part files that are there but cannot be opened (a loop of links, no
+// descriptor left) are left out with their reason, said once for each
+// reason however many files fail for it; the set-up goes on. Files that
+// are not there say nothing, with descriptors or without.
+TEST(TablebaseRegistration, PartsThatCannotBeOpenedAreSaidOnce) {
+  InitTablebaseCatalog();
+  const int krk = FindCatalogRow("krk"), kqk = FindCatalogRow("kqk"), kpk = FindCatalogRow("kpk");
+  const std::string loop_reason =
+      " (Too many levels of symbolic links); tablebase files that fail so are skipped\n";
+  const std::string limit_reason = " (Too many open files); tablebase files that fail so are skipped\n";
+  TempDir dir;
+  ASSERT_EQ(symlink("krk.nbw", dir.File("krk.nbw").c_str()), 0);
+  ASSERT_EQ(symlink("kqk.nbw", dir.File("kqk.nbw").c_str()), 0);
+  CopyFile(kPlainDir + "/kpk.nbw", dir.File("kpk.nbw"));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(SetUpTablebases(dir.path.c_str()), 3);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(CountOf(out, "*** Unable to open "), 1) << out;
+  EXPECT_TRUE(CountOf(out, "*** Unable to open " + dir.File("krk.nbw") + loop_reason) +
+                  CountOf(out, "*** Unable to open " + dir.File("kqk.nbw") + loop_reason) ==
+              1)
+      << out;
+  EXPECT_FALSE(IsTablePartPresent(krk, 0, 0));
+  EXPECT_FALSE(IsTablePartPresent(kqk, 0, 0));
+  EXPECT_TRUE(IsTablePartPresent(kpk, 0, 0));
+
+  const struct {
+    std::string paths;
+    int men;
+    int said;
+  } cases[] = {
+      {kPlainDir, 0, 1},
+      {kPackedDir, 0, 1},
+      {kPlainDir + ":" + kPackedDir, 0, 1},
+      {"/nonexistent/tables", 0, 0},
+  };
+  for (const auto& c : cases) {
+    int men = -1;
+    testing::internal::CaptureStdout();
+    WithNoDescriptorLeft([&] { men = SetUpTablebases(c.paths.c_str()); });
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(men, c.men) << c.paths;
+    EXPECT_EQ(CountOf(out, "*** Unable to open "), c.said) << c.paths << "\n" << out;
+    EXPECT_EQ(CountOf(out, limit_reason), c.said) << c.paths << "\n" << out;
+    EXPECT_FALSE(IsTablePartPresent(krk, 0, 0)) << c.paths;
+  }
+  // With descriptors again the same tables are all there, without a word.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(SetUpTablebases(kPlainDir.c_str()), 4);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(IsTablePartPresent(krk, 0, 0));
+}
+
+// The cache's own opens: with no descriptor left a probe finds nothing and
+// says why once, and the part stays for the probes after; a part whose
+// name has become a loop of links is dropped with that reason.
+TEST(TablebaseCache, PartsThatCannotBeOpenedAtAProbe) {
+  BuildEngineTablesForTests();
+  InitTablebaseCatalog();
+  TempDir dir;
+  CopyFile(kPlainDir + "/krk.nbw", dir.File("krk.nbw"));
+  CopyFile(kPackedDir + "/kqk.nbw.emd", dir.File("kqk.nbw.emd"));
+  ASSERT_EQ(RegisterWithCache(dir.path, 16 << 20), 3);
+  const int krk = FindCatalogRow("krk"), kqk = FindCatalogRow("kqk");
+  const std::vector<uint8_t>& plain = PlainBytes("krk", 0);
+  uint64_t entry = 1000;
+  while (plain[entry] == 127) entry++;
+  CloseAllPartFiles();
+  std::string out;
+  int32_t values[3] = {0, 0, 0};
+  testing::internal::CaptureStdout();
+  WithNoDescriptorLeft([&] {
+    values[0] = ReadTableValue(krk, 0, entry);
+    values[1] = ReadTableValue(krk, 0, entry + 3 * 8192);
+    values[2] = ReadTableValue(kqk, 0, 10);
+  });
+  out = testing::internal::GetCapturedStdout();
+  for (int32_t value : values) EXPECT_EQ(value, kNoTableValue);
+  EXPECT_EQ(CountOf(out, " cannot be opened now (Too many open files); probes find nothing\n"), 1) << out;
+  EXPECT_EQ(CountOf(out, "*** Tablebase part " + dir.File("krk.nbw") + " cannot be opened now"), 1) << out;
+  EXPECT_EQ(CountOf(out, "dropped"), 0) << out;
+  EXPECT_TRUE(IsTablePartPresent(krk, 0, 0));
+  EXPECT_TRUE(IsTablePartPresent(kqk, 0, 0));
+  EXPECT_EQ(ReadTableValue(krk, 0, entry), MapTableByte(int8_t(plain[entry])));
+  EXPECT_NE(ReadTableValue(kqk, 0, 10), kNoTableValue);
+
+  ASSERT_EQ(std::remove(dir.File("kqk.nbw.emd").c_str()), 0);
+  ASSERT_EQ(symlink("kqk.nbw.emd", dir.File("kqk.nbw.emd").c_str()), 0);
+  CloseAllPartFiles();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ReadTableValue(kqk, 0, 9000), kNoTableValue);
+  EXPECT_EQ(ReadTableValue(kqk, 0, 20000), kNoTableValue);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(CountOf(out, "*** Tablebase part " + dir.File("kqk.nbw.emd") +
+                             " dropped: cannot be opened (Too many levels of symbolic links)\n"),
+            1)
+      << out;
+  EXPECT_FALSE(IsTablePartPresent(kqk, 0, 0));
 }
 
 // Eight threads probe random entries of several tables through a cache of

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -322,6 +323,32 @@ TEST_F(BookBuildTest, FailedBuildsLeaveTheOldBook) {
   EXPECT_EQ(output_.find("book contains"), std::string::npos) << output_;
   rmdir((dir_ + "/stuck.bin").c_str());
   // Only the book is left in the directory; no temporary file, no runs.
+  EXPECT_EQ(CountEntries(dir_), 2);  // book.bin and games.pgn
+  EXPECT_EQ(CountEntries(sort_dir_), 0);
+}
+
+// A build that cannot open its runs for the merge (too few descriptors
+// left) ends the program, and takes its run files, their directory and the
+// file beside the target with it: the old book stays as it was.
+TEST_F(BookBuildTest, ABuildThatEndsTheProgramLeavesNoFileBehind) {
+  ASSERT_EQ(BuildText("book.bin", "[Site \"a\"]\n\n1. e4 e5 1-0\n", 10), 1);
+  const std::string before = ReadBytes(dir_ + "/book.bin");
+  EXPECT_EXIT(
+      {
+        book_build_limits.sort_buffer_records = 200;  // about thirty runs
+        testing::internal::CaptureStdout();
+        // Room for the input, the new book and a few runs, not for all.
+        const int lowest_free = dup(0);
+        close(lowest_free);
+        struct rlimit limit;
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = rlim_t(lowest_free + 6);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        BuildBookFromPgn(root_, (dir_ + "/book.bin").c_str(), TestDataPath("pgn/capablanca.pgn").c_str(), 10,
+                         0, 0);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EQ(ReadBytes(dir_ + "/book.bin"), before);
   EXPECT_EQ(CountEntries(dir_), 2);  // book.bin and games.pgn
   EXPECT_EQ(CountEntries(sort_dir_), 0);
 }
