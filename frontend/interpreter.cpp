@@ -3,6 +3,11 @@
 // the earliest word of the chain that it begins.
 #include "frontend/interpreter.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -253,6 +258,25 @@ void CutLineEnd(char* line) {
   while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = 0;
 }
 
+// Runs one line through /bin/sh and waits for it. The shell starts with the
+// signals the program ignores for itself (the file-size limit's) back at
+// their defaults, as any program started from a terminal would.
+void RunShellLine(const char* line) {
+  pid_t child = fork();
+  if (child < 0) {
+    printf("ERROR  unable to run the shell\n");
+    return;
+  }
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    execl("/bin/sh", "sh", "-c", line, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 // "!": the rest of the line runs as a shell command, but only when the
 // line was typed at standard input; lines from files, arguments and
 // built lines never reach the shell.
@@ -263,7 +287,7 @@ int ShellEscape(bool typed_at_stdin) {
     return kCommandDone;
   }
   fflush(stdout);
-  if (system(input.command_buffer + 1) == -1) printf("ERROR  unable to run the shell\n");
+  RunShellLine(input.command_buffer + 1);
   return kCommandDone;
 }
 

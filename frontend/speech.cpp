@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "engine/settings.h"
@@ -18,6 +19,7 @@ void Speak(const char* word) {
   pid_t child = fork();
   if (child < 0) return;
   if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);  // ignored by the program, not by its helpers
     execl("./speak", "./speak", word, static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -3,6 +3,7 @@
 // file, and their order.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "run_program.h"
@@ -32,6 +33,21 @@ TEST(ShellEscape, RunsForAConsoleLineButNotForLinesFromFiles) {
   EXPECT_EQ(CountOf(run.output, "shell escape refused"), 3u) << run.output;
   // The rest of the input file still ran.
   EXPECT_NE(run.output.find("search depth set to 3."), std::string::npos) << run.output;
+}
+
+// The program ignores the file-size limit's signal for itself (a write past
+// the limit is reported instead); a command run from "!" gets it back at
+// its default, as it would from a terminal.
+TEST(ShellEscape, TheCommandStartsWithTheFileSizeSignalAtItsDefault) {
+  std::string dir = MakeTemporaryDirectory();
+  ProgramOptions options;
+  options.working_directory = dir;
+  ProgramRun run = RunZabrel("!grep SigIgn /proc/self/status\n", options);
+  EXPECT_EQ(run.exit_status, 0);
+  size_t at = run.output.find("SigIgn:");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  unsigned long long ignored = std::stoull(run.output.substr(at + 7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << run.output.substr(at, 30);
 }
 
 TEST(StartupPasses, ArgumentsAndStartupFileRunInTheirOrder) {
