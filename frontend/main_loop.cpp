@@ -62,10 +62,14 @@ int RepetitionsOfCurrentPosition(SearchBlock* root, int side) {
 }
 
 // A result line sent to the interface ends the game: the program makes no
-// move after it until a new game or position.
+// move after it until a new game or position, and the game record takes
+// the line's result.
 void AnnounceResult(const char* line) {
   LevelPrint(kPrintAlways, "%s", line);
   game.game_over = 1;
+  size_t length = strcspn(line, " \n");
+  if (length < sizeof game.game_result_text)
+    snprintf(game.game_result_text, sizeof game.game_result_text, "%.*s", int(length), line);
 }
 
 void ClaimInsufficientMaterial(SearchBlock* root, const char* after) {
@@ -232,7 +236,6 @@ void PlayOwnMove(SearchBlock* root, int value) {
     fflush(stdout);
     if (value == kMatesAtOnce) {
       AnnounceResult(game.wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
-      snprintf(game.game_result_text, sizeof game.game_result_text, "%s", game.wtm ? "1-0" : "0-1");
     }
     int used = search.own_clock_end_time - search.own_clock_begin_time;
     LevelPrint(kPrintTime, "              time used: %s\n",
@@ -255,7 +258,6 @@ void PlayOwnMove(SearchBlock* root, int value) {
     KeepPonderMove(root);
     if (MateOrStalemateTest(game.wtm) == 1) {
       AnnounceResult("1/2-1/2 {stalemate}\n");
-      snprintf(game.game_result_text, sizeof game.game_result_text, "1/2-1/2");
     }
   }
   if (search.move_from_book) {

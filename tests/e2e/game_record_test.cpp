@@ -198,6 +198,11 @@ TEST(GameRecord, SavedGameCarriesTheResultOfTheGameAsItStands) {
       {"stalemate, undo, another move", kStalemate + "undo\nQd7\n", R"(1\. Qd7 \S+ \*)"},
       {"the program stalemates as white", "setboard k7/p1n5/Kp6/1P6/8/8/8/2Q5 w - - 0 1\ngo\n",
        R"(1\. Qxc7 1/2-1/2)"},
+      // Under an interface a claim ends the game with its result line.
+      {"insufficient material claimed under xboard", "xboard\nsetboard 4k3/8/8/8/8/8/4p3/3KN3 w - -\nKxe2\n",
+       R"(1\. Kxe2 1/2-1/2)"},
+      {"repetition claimed under xboard",
+       "xboard\nsetboard 7k/8/6PP/8/8/8/8/K4R2 w - -\nKb1\nKa1\nKb1\nKa1\nKb1\n", R"(1\. Kb1 .* 1/2-1/2)"},
       {"the program stalemates as black", "setboard 2q5/8/8/8/1p6/kP6/P1N5/K7 b - - 0 1\ngo\n",
        R"(1\.\.\. Qxc2 1/2-1/2)"},
   };
