@@ -1,5 +1,7 @@
 // Numbering of the log and game files across runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,6 +191,16 @@ void PlayTwoMoves(XboardSession& session, const std::string& white, const std::s
 // own for as long as they run, even while they have made no move: a
 // running program's short log is never taken over by another one.
 TEST(GameFiles, ProgramsSharingALogDirectoryKeepTheirOwnFiles) {
+  // A short log that another program holds is a taken number.
+  {
+    std::string dir = MakeTemporaryDirectory();
+    WriteFileText(Numbered(dir, "log", 1), "a short log\n");
+    int held = open(Numbered(dir, "log", 1).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_EQ(NumberTakenBy(dir), 2);
+    EXPECT_EQ(ReadFileText(Numbered(dir, "log", 1)), "a short log\n");
+    close(held);
+  }
   // A second program starts while the first has made no move.
   {
     std::string dir = MakeTemporaryDirectory();
