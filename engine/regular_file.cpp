@@ -45,3 +45,23 @@ FILE* OpenRegularFile(const char* name, const char* mode, RegularFileOpen* why, 
   }
   return StreamIfRegular(fd, mode, why);
 }
+
+FILE* OpenOutputApartFromInput(const char* name, FILE* input, bool* is_input) {
+  *is_input = false;
+  // No O_TRUNC: the name may be the input's, and the check needs the file
+  // as it is.
+  const int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat output_status, input_status;
+  const bool known = fstat(fd, &output_status) == 0;
+  if (known && fstat(fileno(input), &input_status) == 0 && output_status.st_dev == input_status.st_dev &&
+      output_status.st_ino == input_status.st_ino) {
+    *is_input = true;
+    close(fd);
+    return nullptr;
+  }
+  FILE* file = nullptr;
+  if (known && (!S_ISREG(output_status.st_mode) || ftruncate(fd, 0) == 0)) file = fdopen(fd, "w");
+  if (!file) close(fd);
+  return file;
+}

@@ -24,3 +24,10 @@ FILE* OpenRegularFile(const char* name, const char* mode, RegularFileOpen* why =
 // null given back, errno EINVAL for a file that is no regular file, or the
 // failing call's error.
 FILE* StreamIfRegular(int fd, const char* mode, RegularFileOpen* why = nullptr);
+
+// Opens `name` for writing ("w") as the output made from `input`: the file
+// is created when missing and emptied only once it is known to be another
+// file than `input`, which may be open under another name (a symbolic or a
+// hard link, "./", a path). Null when it cannot be opened, and then
+// `is_input` tells whether it was refused for being `input` itself.
+FILE* OpenOutputApartFromInput(const char* name, FILE* input, bool* is_input);

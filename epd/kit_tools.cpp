@@ -1,14 +1,13 @@
 // The kit's EPD file tools.
 #include "epd/kit_tools.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/regular_file.h"
 #include "epd/kit_san.h"
 
 namespace kit {
@@ -109,27 +108,12 @@ int ReadRecordLine(FILE* file, std::string* line) {
 }
 
 FILE* OpenOutputFile(const char* name, FILE* input, const char* input_name) {
-  // Opened without truncating: the file is emptied only once it is known
-  // not to be the input under another name (a link, "./", a path).
-  int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    printf("Can't open %s for writing\n", name);
-    return nullptr;
-  }
-  struct stat output_status, input_status;
-  bool known = fstat(fd, &output_status) == 0;
-  if (known && fstat(fileno(input), &input_status) == 0 && output_status.st_dev == input_status.st_dev &&
-      output_status.st_ino == input_status.st_ino) {
+  bool is_input;
+  FILE* file = OpenOutputApartFromInput(name, input, &is_input);
+  if (is_input)
     printf("Can't write %s: it is the input file %s\n", name, input_name);
-    close(fd);
-    return nullptr;
-  }
-  FILE* file = nullptr;
-  if (known && (!S_ISREG(output_status.st_mode) || ftruncate(fd, 0) == 0)) file = fdopen(fd, "w");
-  if (!file) {
+  else if (!file)
     printf("Can't open %s for writing\n", name);
-    close(fd);
-  }
   return file;
 }
 

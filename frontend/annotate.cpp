@@ -27,6 +27,7 @@
 #include "engine/paths.h"
 #include "engine/position.h"
 #include "engine/print.h"
+#include "engine/regular_file.h"
 #include "engine/search_state.h"
 #include "engine/settings.h"
 #include "engine/threads.h"
@@ -50,6 +51,7 @@ constexpr const char* kExtensions[] = {".can", ".html", ".tex"};
 // The arguments of one run and its output.
 struct AnnotateRun {
   FILE* in = nullptr;
+  const char* input_name = "";
   FILE* out = nullptr;  // opened when the first game is written
   char output_name[kTokenSize + 8] = "";
   bool write_failed = false;
@@ -360,11 +362,18 @@ void WriteGameEnd(SearchBlock* root, const AnnotateRun& run) {
 }
 
 // Opens the output and writes the head of the document; false (with the
-// message) when it cannot be opened.
+// message) when it cannot be opened, or when it is the input under another
+// name (a link): emptying it would lose the games, and annotating them
+// while they grow would never end.
 bool OpenOutput(AnnotateRun& run) {
-  run.out = fopen(run.output_name, "w");
+  bool is_input;
+  run.out = OpenOutputApartFromInput(run.output_name, run.in, &is_input);
   if (!run.out) {
-    LevelPrint(kPrintAlways, "unable to open %s for output\n", run.output_name);
+    if (is_input)
+      LevelPrint(kPrintAlways, "unable to write %s, it is the input file %s\n", run.output_name,
+                 run.input_name);
+    else
+      LevelPrint(kPrintAlways, "unable to open %s for output\n", run.output_name);
     return false;
   }
   if (run.format == kAnnotateHtml) WriteHtmlHead(run.output_name, run.out);
@@ -589,6 +598,7 @@ void CommandAnnotate() {
     LevelPrint(kPrintAlways, "unable to open %s for input\n", input_name);
     return;
   }
+  run.input_name = input_name;
 
   SearchBlock* root = RootBlock();
   static SavedGame saved;

@@ -2,7 +2,9 @@
 #include "frontend/logfiles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -45,20 +47,6 @@ bool FileExists(const char* kind, int n) {
 
 bool NumberInUse(int n) { return FileExists("log", n) || FileExists("game", n); }
 
-// A log of an earlier run, a regular file (no link) that can be written
-// and holds under 1300 bytes.
-bool IsShortWritableLog(int n) {
-  char name[256];
-  FileName(name, sizeof name, "log", n);
-  // No link is followed and no pipe waited on: only a regular file opens.
-  FILE* file = OpenRegularFile(name, "r+", nullptr, O_NOFOLLOW);
-  if (!file) return false;
-  struct stat info;
-  bool short_log = fstat(fileno(file), &info) == 0 && info.st_size < kShortLogBytes;
-  fclose(file);
-  return short_log;
-}
-
 // Whether game file `n` is missing or records no move (at most "pass"
 // words): only then may its number be taken again. A link or anything
 // else that is no regular file keeps its number.
@@ -76,9 +64,39 @@ bool GameFileHoldsNoMoves(int n) {
   return no_moves;
 }
 
-// The number to use and whether it takes over an earlier short log.
-int PickNumber(bool* reused) {
-  *reused = false;
+// Holds the log open on `fd` for this program: while it runs no other
+// program takes the log's number. False when another program holds it.
+bool LockLog(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+// Takes log `n` of an earlier run again: a regular file (no link) that can
+// be written, that no running program holds, under 1300 bytes, whose game
+// file records no move. The log comes back open and locked, not yet
+// emptied; null when it is not to be taken.
+FILE* ClaimShortLog(int n) {
+  char name[256];
+  FileName(name, sizeof name, "log", n);
+  // No link is followed and no pipe waited on: only a regular file opens.
+  // It is not emptied before it is known to be free and short.
+  FILE* file = OpenRegularFile(name, "r+", nullptr, O_NOFOLLOW);
+  if (!file) return nullptr;
+  // The name must still be the file locked: a log removed by the program
+  // that held it (and perhaps made again) is no longer this one.
+  struct stat held, named;
+  bool claimed = LockLog(fileno(file)) && fstat(fileno(file), &held) == 0 && lstat(name, &named) == 0 &&
+                 held.st_dev == named.st_dev && held.st_ino == named.st_ino &&
+                 held.st_size < kShortLogBytes && GameFileHoldsNoMoves(n);
+  if (!claimed) {
+    fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+// The number to use; `claimed_log` receives the log of an earlier short
+// run when that is taken again (null for a fresh number, or when not asked
+// for: the claim is then let go at once).
+int PickNumber(FILE** claimed_log) {
+  if (claimed_log) *claimed_log = nullptr;
   if (log_files.log_number != 0) {
     int n = log_files.log_number;
     while (n < kNumberLimit && NumberInUse(n)) n++;
@@ -90,9 +108,14 @@ int PickNumber(bool* reused) {
   int n = 1;
   while (n < kNumberLimit && NumberInUse(n)) n++;
   int result = n;
-  if (n > 1 && FileExists("log", n - 1) && IsShortWritableLog(n - 1) && GameFileHoldsNoMoves(n - 1)) {
-    result = n - 1;
-    *reused = true;
+  if (n > 1 && FileExists("log", n - 1)) {
+    if (FILE* log = ClaimShortLog(n - 1)) {
+      result = n - 1;
+      if (claimed_log)
+        *claimed_log = log;
+      else
+        fclose(log);
+    }
   }
   log_files.log_number = result + 1;
   return result;
@@ -102,48 +125,68 @@ int PickNumber(bool* reused) {
 // taken meanwhile (by a file, a link or anything that is no regular
 // file), so that the next number is to be tried.
 bool NameTaken(int error) {
-  return error == EEXIST || error == ELOOP || error == ENXIO || error == EISDIR || error == EINVAL;
+  return error == EEXIST || error == ELOOP || error == ENXIO || error == EISDIR || error == EINVAL ||
+         error == EWOULDBLOCK;
 }
 
 }  // namespace
 
 FILE* OpenLogDirectoryFile(const char* name, bool take_over, bool for_reading) {
   int flags = (for_reading ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
-              (take_over ? O_TRUNC : O_EXCL);
+              (take_over ? 0 : O_EXCL);
   const int fd = open(name, flags, 0666);
   if (fd < 0) return nullptr;
-  return StreamIfRegular(fd, for_reading ? "w+" : "w");
+  // A fresh log is locked at once. Another program may have found it
+  // between its creation and the lock, as a short log to take again: it
+  // is then that program's.
+  if (!for_reading && !LockLog(fd)) {
+    close(fd);
+    errno = EWOULDBLOCK;
+    return nullptr;
+  }
+  FILE* file = StreamIfRegular(fd, for_reading ? "w+" : "w");
+  // A file taken over is emptied only now that it is known to be a
+  // regular file (and, for a log, held).
+  if (file && take_over && ftruncate(fileno(file), 0) != 0) {
+    const int error = errno;
+    fclose(file);
+    errno = error;
+    return nullptr;
+  }
+  return file;
 }
 
-int PickLogNumber() {
-  bool reused;
-  return PickNumber(&reused);
-}
+int PickLogNumber() { return PickNumber(nullptr); }
 
 void OpenLogAndGameFiles() {
   int open_error = 0;
   for (;;) {
-    bool reused;
-    int n = PickNumber(&reused);
+    FILE* claimed_log;
+    int n = PickNumber(&claimed_log);
     FileName(log_files.log_file_name, sizeof log_files.log_file_name, "log", n);
     FileName(log_files.game_file_name, sizeof log_files.game_file_name, "game", n);
     // A fresh number is created exclusively: another run that took the
-    // same number a moment ago keeps its files, and the next number is tried.
-    log_files.log_stream = OpenLogDirectoryFile(log_files.log_file_name, reused, false);
-    bool log_taken = !log_files.log_stream && NameTaken(errno);
-    log_files.game_file = OpenLogDirectoryFile(log_files.game_file_name, reused, true);
-    open_error = errno;
-    bool game_taken = !log_files.game_file && NameTaken(errno);
-    if ((log_taken || game_taken) && n + 1 < kNumberLimit) {
-      if (log_files.log_stream) {
-        fclose(log_files.log_stream);
-        remove(log_files.log_file_name);
+    // same number a moment ago keeps its files, and the next number is
+    // tried. A short log taken again is held already.
+    if (claimed_log) {
+      log_files.log_stream = claimed_log;
+      if (ftruncate(fileno(claimed_log), 0) != 0) {
+        fclose(claimed_log);
         log_files.log_stream = nullptr;
       }
-      if (log_files.game_file) {
-        fclose(log_files.game_file);
-        remove(log_files.game_file_name);
-        log_files.game_file = nullptr;
+    } else {
+      log_files.log_stream = OpenLogDirectoryFile(log_files.log_file_name, false, false);
+      // The game file of a number whose log another program holds is that
+      // program's: it is neither made nor removed here.
+      if (!log_files.log_stream && NameTaken(errno) && n + 1 < kNumberLimit) continue;
+    }
+    log_files.game_file = OpenLogDirectoryFile(log_files.game_file_name, claimed_log != nullptr, true);
+    open_error = errno;
+    if (!log_files.game_file && NameTaken(open_error) && n + 1 < kNumberLimit) {
+      if (log_files.log_stream) {
+        remove(log_files.log_file_name);
+        fclose(log_files.log_stream);
+        log_files.log_stream = nullptr;
       }
       continue;
     }

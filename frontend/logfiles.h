@@ -24,14 +24,17 @@ extern LogFiles log_files;
 // The number of the next log and game file pair. A number is handed out
 // only when neither of its files exists, except that a short log (under
 // 1300 bytes) left by an earlier run under the last number in use is taken
-// again with its game file, when that game file records no move.
+// again with its game file, when that game file records no move and no
+// running program holds the log.
 int PickLogNumber();
 // Opens a log ("w") or, `for_reading`, a game file ("w+") of the log
 // directory, never through a symbolic link and never waiting on a pipe:
 // a new file is created exclusively, or with `take_over` an existing
-// regular file is emptied. Null when that cannot be done (errno says why:
-// EEXIST or ELOOP when the name is taken, EINVAL when it is no regular
-// file).
+// regular file is emptied. A log is locked (flock) for as long as it stays
+// open, so that no other program takes its number. Null when that cannot
+// be done (errno says why: EEXIST or ELOOP when the name is taken,
+// EWOULDBLOCK when another program holds the log, EINVAL when it is no
+// regular file).
 FILE* OpenLogDirectoryFile(const char* name, bool take_over, bool for_reading);
 // Opens the log ("w") and game ("w+") files of the next number in the log
 // directory; an unopenable game file is fatal.

@@ -4,6 +4,7 @@
 // error exits, and the game in progress left as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -468,6 +469,58 @@ TEST(Annotate, ErrorExitsCloseTheOutputAndClearTheState) {
     EXPECT_NE(run.output.find("Rd8#\n1-0 {White mates}"), std::string::npos) << c.command << "\n"
                                                                              << run.output;
     EXPECT_EQ(ReadFileText(dir + "/game.pgn.can"), "an earlier annotation\n") << c.command;
+  }
+}
+
+// An output name that is the input under another name (a symbolic or a
+// hard link) is refused before anything is written: the input keeps its
+// bytes, the command ends at once with a message, and the program goes on.
+// An output that is a link to some other file is written through it.
+TEST(Annotate, OutputThatIsTheInputIsRefused) {
+  const std::string game = FirstGames(ZABREL_TESTDATA "/pgn/capablanca.pgn", 1);
+  const char* const commands[][2] = {{"annotate", ".can"}, {"annotateh", ".html"}, {"annotatet", ".tex"}};
+  for (const auto& command : commands) {
+    for (bool hard : {false, true}) {
+      SCOPED_TRACE(std::string(command[0]) + (hard ? " through a hard link" : " through a symbolic link"));
+      std::string dir = MakeTemporaryDirectory();
+      WriteFileText(dir + "/p.pgn", game);
+      std::string output = std::string("p.pgn") + command[1];
+      ASSERT_EQ(hard ? link((dir + "/p.pgn").c_str(), (dir + "/" + output).c_str())
+                     : symlink("p.pgn", (dir + "/" + output).c_str()),
+                0);
+      ProgramOptions options;
+      options.working_directory = dir;
+      options.timeout_seconds = 30;
+      ProgramRun run = RunZabrel(std::string("ponder off\nsd 1\n") + command[0] +
+                                     " p.pgn wb 1-3 0.1 0.01\nsetboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\n"
+                                     "go\nquit\n",
+                                 options);
+      EXPECT_FALSE(run.timed_out);
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(Count(run.output, "unable to write " + output + ", it is the input file p.pgn\n"), 1)
+          << run.output.substr(0, 3000);
+      EXPECT_EQ(Count(run.output, "White(1): e4"), 0);
+      EXPECT_NE(run.output.find("Rd8#"), std::string::npos) << run.output.substr(0, 3000);
+      std::string input = ReadFileText(dir + "/p.pgn");
+      EXPECT_TRUE(input == game) << "the input has " << input.size() << " bytes, not " << game.size();
+      struct stat info;
+      ASSERT_EQ(lstat((dir + "/" + output).c_str(), &info), 0);
+      EXPECT_EQ(S_ISLNK(info.st_mode), !hard);
+      // Once the name is a link to another file, the annotation goes there.
+      ASSERT_EQ(unlink((dir + "/" + output).c_str()), 0);
+      WriteFileText(dir + "/elsewhere", "an earlier text\n");
+      ASSERT_EQ(hard ? link((dir + "/elsewhere").c_str(), (dir + "/" + output).c_str())
+                     : symlink("elsewhere", (dir + "/" + output).c_str()),
+                0);
+      run = RunZabrel(std::string("ponder off\nsd 1\n") + command[0] + " p.pgn wb 1-3 0.1 0.01\nquit\n",
+                      options);
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(Count(run.output, "White(1): e4"), 1) << run.output.substr(0, 3000);
+      std::string annotation = ReadFileText(dir + "/elsewhere");
+      EXPECT_EQ(annotation.find("an earlier text"), std::string::npos);
+      EXPECT_NE(annotation.find("Capablanca"), std::string::npos) << annotation.substr(0, 500);
+      EXPECT_EQ(ReadFileText(dir + "/p.pgn"), game);
+    }
   }
 }
 

@@ -1,14 +1,21 @@
 // Numbering of the log and game files across runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "run_program.h"
 #include "unit/test_files.h"
+#include "xboard_session.h"
 
 namespace {
 
@@ -148,6 +155,89 @@ TEST(GameFiles, LogOnPassesOverLinks) {
   EXPECT_FALSE(Exists(victim)) << run.output;
   EXPECT_EQ(ReadFileText(Numbered(dir, "game", 4)).substr(0, 10), "       e4\n") << run.output;
   EXPECT_TRUE(Exists(Numbered(dir, "log", 4)));
+}
+
+// The moves of each game file in `dir` that records any, by number, as
+// the words of its records joined by blanks.
+std::map<int, std::string> RecordedGames(const std::string& dir) {
+  std::map<int, std::string> games;
+  for (int n = 1; n < 100; n++) {
+    std::istringstream records(ReadFileText(Numbered(dir, "game", n)));
+    std::string moves;
+    for (std::string word; records >> word;) moves += (moves.empty() ? "" : " ") + word;
+    if (!moves.empty()) games[n] = moves;
+  }
+  return games;
+}
+
+// A program in xboard mode in `dir`, past the handshake, so that its log
+// and game files are open.
+std::unique_ptr<XboardSession> StartIn(const std::string& dir) {
+  auto session = std::make_unique<XboardSession>(dir);
+  Handshake(*session);
+  return session;
+}
+
+// Plays two moves in force mode and waits until the program has taken them.
+void PlayTwoMoves(XboardSession& session, const std::string& white, const std::string& black) {
+  session.Send("force");
+  session.Send(white);
+  session.Send(black);
+  session.Send("ping 7");
+  EXPECT_NE(session.Await("^pong 7$"), "") << session.Transcript();
+}
+
+// Programs that share a log directory each keep a pair of files of their
+// own for as long as they run, even while they have made no move: a
+// running program's short log is never taken over by another one.
+TEST(GameFiles, ProgramsSharingALogDirectoryKeepTheirOwnFiles) {
+  // A short log that another program holds is a taken number.
+  {
+    std::string dir = MakeTemporaryDirectory();
+    WriteFileText(Numbered(dir, "log", 1), "a short log\n");
+    int held = open(Numbered(dir, "log", 1).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_EQ(NumberTakenBy(dir), 2);
+    EXPECT_EQ(ReadFileText(Numbered(dir, "log", 1)), "a short log\n");
+    close(held);
+  }
+  // A second program starts while the first has made no move.
+  {
+    std::string dir = MakeTemporaryDirectory();
+    auto first = StartIn(dir);
+    auto second = StartIn(dir);
+    PlayTwoMoves(*first, "e2e4", "e7e5");
+    PlayTwoMoves(*second, "d2d4", "d7d5");
+    std::map<int, std::string> expected = {{1, "e4 e5"}, {2, "d4 d5"}};
+    EXPECT_EQ(RecordedGames(dir), expected);
+    EXPECT_TRUE(Exists(Numbered(dir, "log", 2)));
+    EXPECT_EQ(first->Quit(), 0);
+    EXPECT_EQ(second->Quit(), 0);
+  }
+  // A dozen programs started together, each with moves of its own.
+  const char* const pawns = "abcdef";
+  std::string dir = MakeTemporaryDirectory();
+  std::vector<std::unique_ptr<XboardSession>> programs;
+  for (int i = 0; i < 12; i++) programs.push_back(std::make_unique<XboardSession>(dir));
+  std::vector<std::string> expected;
+  for (int i = 0; i < 12; i++) {
+    Handshake(*programs[size_t(i)]);
+    std::string file(1, pawns[i / 2]), rank = i % 2 ? "4" : "3";
+    PlayTwoMoves(*programs[size_t(i)], file + "2" + file + rank, "g8f6");
+    expected.push_back(file + rank + " Nf6");
+  }
+  // While all of them run, every program's moves are in a game file of
+  // its own, beside a log of the same number.
+  std::map<int, std::string> games = RecordedGames(dir);
+  std::vector<std::string> found;
+  for (const auto& [n, moves] : games) {
+    found.push_back(moves);
+    EXPECT_TRUE(Exists(Numbered(dir, "log", n))) << n;
+  }
+  std::sort(found.begin(), found.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
+  for (auto& program : programs) EXPECT_EQ(program->Quit(), 0);
 }
 
 }  // namespace

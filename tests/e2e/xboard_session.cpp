@@ -16,8 +16,10 @@
 #include "run_program.h"
 #include "unit/test_files.h"
 
-XboardSession::XboardSession() {
-  directory_ = MakeTemporaryDirectory();
+XboardSession::XboardSession() : XboardSession(MakeTemporaryDirectory()) {}
+
+XboardSession::XboardSession(const std::string& directory) {
+  directory_ = directory;
   int input_pipe[2], output_pipe[2];
   if (pipe(input_pipe) != 0 || pipe(output_pipe) != 0) return;
   pid_ = fork();

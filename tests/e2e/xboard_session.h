@@ -13,6 +13,8 @@ class XboardSession {
  public:
   // Starts zabrel in a fresh temporary directory (its log directory too).
   XboardSession();
+  // Starts zabrel in `directory`, which other programs may share.
+  explicit XboardSession(const std::string& directory);
   ~XboardSession();
   XboardSession(const XboardSession&) = delete;
   XboardSession& operator=(const XboardSession&) = delete;
