@@ -91,6 +91,10 @@ struct Clocks {
   int timebook_span = 0;    // 0 .. 30
   int time_target = 100;
   int flag_claims = 0;
+  // What the interface charges each move beyond the time the program
+  // reckons it thought, learned from the clocks it sends (timecontrol.h);
+  // kept from game to game, since the interface stays.
+  int interface_latency = 0;
 };
 
 struct Settings {

@@ -66,6 +66,48 @@ int32_t WallClockCentiseconds() {
   return int32_t(int64_t(now.tv_sec) * 100 + now.tv_nsec / 10000000 - base);
 }
 
+namespace {
+
+// A difference above this (centiseconds) is no latency but a clock that
+// was set by other means; nothing is learned from it.
+constexpr int64_t kLatencyCeiling = 100;
+
+struct ExpectedClock {
+  bool set = false;
+  int side = 0;
+  int32_t reckoned = 0;
+};
+
+ExpectedClock expected_clock;
+
+}  // namespace
+
+void ExpectInterfaceClock(int side, int32_t reckoned) { expected_clock = {true, side, reckoned}; }
+
+void ForgetExpectedInterfaceClock() { expected_clock = {}; }
+
+int LearnLatencyFromInterfaceClock(int side, int32_t reported) {
+  if (!expected_clock.set || expected_clock.side != side) return -1;
+  const ExpectedClock expected = expected_clock;
+  expected_clock = {};
+  // A clock that a command has set since is no longer the reckoning.
+  if (clocks.time_left[side] != expected.reckoned) return -1;
+  const int64_t difference = int64_t(expected.reckoned) - reported;
+  if (difference > kLatencyCeiling) return -1;
+  // A clock that shows more than the reckoning (the interface rounds, or
+  // counts less) shows no latency.
+  const int sample = int(std::max<int64_t>(difference, 0));
+  // The reserve rises at once to a larger latency and comes down slowly,
+  // a quarter of the way to a smaller one each move: one quick move of
+  // an interface that lags is no reason to spend the reserve.
+  int& latency = clocks.interface_latency;
+  if (sample >= latency)
+    latency = sample;
+  else
+    latency -= (latency - sample + 3) / 4;
+  return sample;
+}
+
 int RemainingMovesEstimate(int piece_units) {
   int units = std::clamp(piece_units, 0, 63);
   return 18 + std::max(0, units / 4 - 1);
@@ -97,26 +139,37 @@ TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool rep
   const int64_t own = clocks.time_left[side];
   const int64_t opp = clocks.time_left[Flip(side)];
   const int64_t mtc = AtLeastOne(clocks.moves_to_control[side]);
-  const int64_t reserve = mtc * clocks.operator_reserve;
+  const int64_t latency = std::max(0, clocks.interface_latency);
   const int64_t increment = clocks.increment;
   const int est = RemainingMovesEstimate(block->position.counts[0][0] + block->position.counts[1][0]);
   // The next control tops the clock up right after this move: the clock
   // need not last beyond it.
   const bool control_follows = clocks.sudden_death_state != 1 && clocks.moves_to_control[side] == 1;
+  // Kept back for every move to the control: the operator's time and the
+  // interface's latency. In sudden death the operator's share counts every
+  // move of the stored control; the latency counts the moves the clock is
+  // shared over.
+  const int64_t reserve =
+      mtc * (clocks.sudden_death_state == 1 ? clocks.operator_reserve : clocks.operator_reserve + latency);
   int64_t surplus = 0;
   int64_t target;
 
   // Step 1: the target per move, in sudden death or by moves per control.
   if (clocks.sudden_death_state == 1 && clocks.increment == 0) {
-    target = own / (settings.ponder ? est + 2 : est + 8);
+    const int64_t moves = settings.ponder ? est + 2 : est + 8;
+    target = (own - moves * latency) / moves;
   } else {
     if (clocks.sudden_death_state == 1) {
-      target = (own - reserve) / (settings.ponder ? est - 4 : est + 2) + increment;
+      const int64_t moves = settings.ponder ? est - 4 : est + 2;
+      target = (own - reserve - moves * latency) / moves + increment;
+      // Near the flag the increment is what a move may use; its latency is
+      // paid out of it.
+      const int64_t net_increment = increment - latency;
       if (own < increment + 500) {
-        target = increment;
-        if (own < increment + 250) target = increment / 2;
+        target = net_increment;
+        if (own < increment + 250) target = net_increment / 2;
       }
-      if (own - target < 50) target = std::max<int64_t>(own - 50, 5);
+      if (own - latency - target < 50) target = std::max<int64_t>(own - latency - 50, 5);
     } else {
       const int64_t base =
           game.move_number > clocks.primary_control_moves
@@ -129,14 +182,15 @@ TimeLimits ComputeTimeLimits(const SearchBlock* block, int search_type, bool rep
     }
     if (increment > 200 && search.own_moves_since_book < 2) target = int64_t(double(target) * 1.2);
   }
-  // Step 2: a least target, and the hard limit.
-  if (target < 1) target = 5;
+  // Step 2: a least target, and the hard limit. A target that the latency
+  // reserve has used up is the least search there is.
+  if (target < 1) target = latency > 0 ? 1 : 5;
   int64_t absolute = std::min({6 * target, surplus / 2 + (own - reserve) / 4 + target, own / 2});
   // The move before a control may use what the clock holds, less a margin;
-  // and no move may use the margin itself.
+  // and no move may use the margin itself, nor its own latency.
   if (control_follows) absolute = std::max(absolute, own - reserve - LatencyMargin(own));
   if (clocks.fixed_move_time == 0)
-    absolute = std::max<int64_t>(0, std::min(absolute, own - LatencyMargin(own)));
+    absolute = std::max<int64_t>(0, std::min(absolute, own - LatencyMargin(own) - latency));
   // Step 3: the usage percentage, in floating point.
   if (clocks.usage_percent != 0) target = int64_t(double(target) * (1.0 + clocks.usage_percent / 100.0));
   // Step 4: extra time for the first moves out of book.

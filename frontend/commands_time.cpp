@@ -238,6 +238,7 @@ int CommandTime(SearchBlock*) {
   if (input.token_count < 2) return kCommandDone;
   int centiseconds;
   if (!ReadInterfaceClock(input.tokens[1], &centiseconds)) return kCommandDone;
+  LearnLatencyFromInterfaceClock(InterfaceClockSide(), centiseconds);
   SetInterfaceClock(true, centiseconds);
   LogClock("Zabrel", clocks.time_left[InterfaceClockSide()]);
   return kCommandDone;
@@ -301,6 +302,7 @@ int CommandLevel(SearchBlock* block) {
     RefuseArgument("the time", "more than 0 when there is no increment", time_text);
     return kCommandDone;
   }
+  ForgetExpectedInterfaceClock();
   clocks.primary_control_moves = int(moves);
   clocks.primary_control_time = ClampToInt(seconds * 100);
   clocks.time_left[0] = clocks.time_left[1] = clocks.primary_control_time;

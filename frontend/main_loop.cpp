@@ -241,6 +241,8 @@ void PlayOwnMove(SearchBlock* root, int value) {
     LevelPrint(kPrintTime, "              time used: %s\n",
                FormatCentiseconds(unsigned(used > 0 ? used : 0)));
     UpdateClocksAfterMove(used, game.wtm);
+    // The interface's clock before the next move tells its latency.
+    if (settings.xboard_mode) ExpectInterfaceClock(game.wtm, clocks.time_left[game.wtm]);
     WriteGameRecord(NextGameRecordIndex(), san);
     game_flow.last_search_value = value;
     if (settings.kibitz_level) {

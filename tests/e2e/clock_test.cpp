@@ -1,9 +1,11 @@
 // The clocks as a game meets them: when a game's clock starts, how much of
-// the clock the move before a time control may use, and how the time
-// commands treat numbers they cannot use.
+// the clock the move before a time control may use, how the time
+// commands treat numbers they cannot use, and an interface that charges
+// more than the program thought.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -142,6 +144,103 @@ TEST(Clocks, FixedTimePerMoveLeavesAMargin) {
     TimeLimits last = LastTimeLimits(ReadFileText(session.Directory() + "/log.001"));
     EXPECT_DOUBLE_EQ(last.target, c.limit);
     EXPECT_DOUBLE_EQ(last.limit, c.limit);
+  }
+}
+
+// The last result line ("1-0 {...}", "0-1 {...}", "1/2-1/2 {...}") or
+// "resign" printed since `mark`; "" when none.
+std::string GameEndSince(const XboardSession& session, size_t mark) {
+  static const std::regex end(R"(^(1-0|0-1|1/2-1/2|resign)\b)");
+  std::string found;
+  for (const std::string& line : session.LinesSince(mark))
+    if (std::regex_search(line, end)) found = line;
+  return found;
+}
+
+std::string TranscriptTail(const XboardSession& session, size_t lines = 40) {
+  const std::vector<std::string>& all = session.Lines();
+  std::string text;
+  for (size_t i = all.size() > lines ? all.size() - lines : 0; i < all.size(); i++) text += all[i] + "\n";
+  return text;
+}
+
+// An interface whose clock lags the program's own reckoning: it charges
+// each move the time the program took, as the interface sees it, plus a
+// fixed lag, and sends the program that clock ("time", and the same for
+// the opponent's, "otim") before each of the opponent's moves. The
+// opponent is a second program at a fixed short time a move, off the
+// clock. The program plays white for the whole game, or until the game
+// ends, and its clock never runs out.
+TEST(Clocks, InterfaceThatLagsNeverRunsTheClockOut) {
+  struct Case {
+    const char* level;
+    int control_moves;  // moves per control, 0 for the whole game
+    int control_time;   // centiseconds
+    int lag;            // centiseconds charged beyond each move
+    int moves;          // the program's moves to play
+  };
+  // Five seconds for the game at 70 ms a move: 50 moves take 3.5 seconds
+  // of latency alone. Five moves in two seconds: each control is reached
+  // with the lag of its last move still to pay.
+  const Case cases[] = {
+      {"level 0 0:05 0", 0, 500, 7, 50},
+      {"level 5 0:02 0", 5, 200, 7, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    XboardSession program;
+    Handshake(program);
+    XboardSession opponent;
+    Handshake(opponent);
+    for (const char* line : {"new", "easy", "resign 0", c.level}) program.Send(line);
+    // Neither resigns. The opponent plays black; "st" keeps its moves quick
+    // and its clock out of play.
+    for (const char* line : {"new", "easy", "resign 0", "st 0.05"}) opponent.Send(line);
+    const size_t program_mark = program.Mark();
+    const size_t opponent_mark = opponent.Mark();
+    int64_t clock = c.control_time;
+    std::string last_line = "go";
+    std::string ended;
+    int played = 0;
+    for (; played < c.moves; played++) {
+      program.Send("time " + std::to_string(clock));
+      program.Send("otim " + std::to_string(clock));
+      const auto sent = std::chrono::steady_clock::now();
+      program.Send(last_line);
+      const std::string move = program.Await(R"(^(move \S+|1-0|0-1|1/2-1/2|resign)\b)", 20000);
+      const auto answered = std::chrono::steady_clock::now();
+      ASSERT_NE(move, "") << "no answer to " << last_line << "\n" << TranscriptTail(program);
+      if (move.rfind("move ", 0) != 0) {
+        ended = move;
+        break;
+      }
+      const int64_t thought =
+          std::chrono::duration_cast<std::chrono::milliseconds>(answered - sent).count() / 10;
+      clock -= thought + c.lag;
+      ASSERT_GT(clock, 0) << "the clock ran out at move " << played + 1 << " (" << clock << ")\n"
+                          << TranscriptTail(program);
+      if (c.control_moves && (played + 1) % c.control_moves == 0) clock += c.control_time;
+      ended = GameEndSince(program, program_mark);
+      if (!ended.empty()) break;
+      opponent.Send(move.substr(5));
+      const std::string reply = opponent.Await(R"(^(move \S+|1-0|0-1|1/2-1/2|resign)\b)", 20000);
+      ASSERT_NE(reply, "") << TranscriptTail(opponent);
+      if (reply.rfind("move ", 0) != 0) {
+        ended = reply;
+        break;
+      }
+      last_line = reply.substr(5);
+      ended = GameEndSince(opponent, opponent_mark);
+      if (!ended.empty()) {
+        program.Send(last_line);  // the program sees the game's end as well
+        break;
+      }
+    }
+    std::printf("%s: %d moves, %s, %.2f seconds left\n", c.level, played,
+                ended.empty() ? "playing" : ended.c_str(), clock / 100.0);
+    EXPECT_FALSE(AnyLineContains(program.Lines(), "llegal move")) << TranscriptTail(program);
+    EXPECT_EQ(program.Quit(), 0);
+    EXPECT_EQ(opponent.Quit(), 0);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/driver.h"
 #include "engine/search_state.h"
 #include "engine/settings.h"
+#include "frontend/game_flow.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ class TimeAllocation : public ::testing::Test {
     search.easy_move = 0;
     search.root_candidate_count = 0;
     search.deepening_depth = 0;
+    ForgetExpectedInterfaceClock();
   }
   std::unique_ptr<SearchBlock> block_;
 
@@ -108,6 +110,116 @@ TEST_F(TimeAllocation, TargetsAndLimits) {
     EXPECT_EQ(clocks.time_target, c.expected_target);
     EXPECT_EQ(search.absolute_time_limit, c.expected_limit);
   }
+}
+
+// The interface's latency is kept back for every move still to come: in
+// sudden death for the moves the clock is shared over, by moves per
+// control for each move to the control, and the move before a control
+// leaves it on the clock. Each case with its target and limit without
+// latency and with it; the board is full (estimate 32), no pondering.
+TEST_F(TimeAllocation, LatencyIsKeptInReservePerMoveToCome) {
+  struct LatencyCase {
+    const char* name;
+    int sudden_death_state;
+    int own_time;
+    int moves_to_control;
+    int primary_moves, primary_time;
+    int increment;
+    int latency;
+    int target_without, limit_without;
+    int target_with, limit_with;
+  };
+  const LatencyCase cases[] = {
+      // 500 / 40 = 12, min(72, 125 + 12, 250); (500 - 40 x 7) / 40 = 5, min(30, 125 + 5, 250).
+      {"5 s sudden death", 1, 500, 1000, 1000, 500, 0, 7, 12, 72, 5, 30},
+      // The reserve takes the whole clock: the least search, not five.
+      {"2.5 s sudden death", 1, 250, 1000, 1000, 500, 0, 7, 6, 36, 1, 6},
+      // 3000 / 34 + 100 = 188; (3000 - 34 x 10) / 34 + 100 = 178; the limits
+      // min(6 x target, 750 + target, 1500).
+      {"sudden death, increment", 1, 3000, 1000, 1000, 12000, 100, 10, 188, 938, 178, 928},
+      // Near the flag the increment is the target; its latency comes off it.
+      {"sudden death, increment, 4 s", 1, 400, 1000, 1000, 12000, 100, 10, 100, 200, 90, 190},
+      // 40 moves in 5 minutes at move 1: (30000 - 40 x 10) / 40 = 740, six times that.
+      {"40 in 5 minutes", 0, 30000, 40, 40, 30000, 0, 10, 750, 4500, 740, 4440},
+      // The move before the control may use the clock less the margin and
+      // less its own latency.
+      {"last move before the control", 0, 500, 1, 40, 30000, 0, 10, 450, 450, 440, 440},
+      // Ten moves to the control: ten latencies kept back, (1000 - 100) / 10;
+      // the limits min(6 x target, (own - reserve) / 4 + target, 500).
+      {"ten moves to the control", 0, 1000, 10, 40, 30000, 0, 10, 100, 350, 90, 315},
+  };
+  for (const LatencyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    clocks.sudden_death_state = c.sudden_death_state;
+    clocks.time_left[kWhite] = clocks.time_left[kBlack] = c.own_time;
+    clocks.moves_to_control[kWhite] = c.moves_to_control;
+    clocks.primary_control_moves = clocks.secondary_control_moves = c.primary_moves;
+    clocks.primary_control_time = clocks.secondary_control_time = c.primary_time;
+    clocks.increment = c.increment;
+    clocks.interface_latency = 0;
+    TimeAllocate(block_.get(), kSearchNormal);
+    EXPECT_EQ(clocks.time_target, c.target_without);
+    EXPECT_EQ(search.absolute_time_limit, c.limit_without);
+    clocks.interface_latency = c.latency;
+    TimeAllocate(block_.get(), kSearchNormal);
+    EXPECT_EQ(clocks.time_target, c.target_with);
+    EXPECT_EQ(search.absolute_time_limit, c.limit_with);
+  }
+}
+
+// The latency is learned from the clocks an interface sends: after each of
+// its moves the program reckons its own clock (the increment and the
+// refill at a control counted), and the clock the interface sends before
+// the next move shows what it charged beyond that. Three moves a second
+// with a second of increment; the interface lags 7, 8 and 5 centiseconds.
+TEST_F(TimeAllocation, LatencyLearnedFromTheInterfacesClock) {
+  clocks.sudden_death_state = 0;
+  clocks.primary_control_moves = clocks.secondary_control_moves = 3;
+  clocks.primary_control_time = clocks.secondary_control_time = 1000;
+  clocks.time_left[kWhite] = clocks.time_left[kBlack] = 1000;
+  clocks.moves_to_control[kWhite] = clocks.moves_to_control[kBlack] = 3;
+  clocks.increment = 100;
+  clocks.interface_latency = 0;
+  struct Step {
+    const char* name;
+    int used;      // the program's own reckoning of its move
+    int reckoned;  // its clock after the move, as it reckons it
+    int lag;       // what the interface charges beyond that
+    int sample;    // the difference learned from, -1 none
+    int latency;   // what is kept afterwards
+  };
+  const Step steps[] = {
+      {"first move: 1000 - 100 + 100", 100, 1000, 7, 7, 7},
+      {"a larger lag is kept at once", 200, 893, 8, 8, 8},
+      // The control refills the clock with 1000 after its third move.
+      {"refill at the control: 885 - 300 + 1000 + 100", 300, 1685, 5, 5, 7},
+      {"more than the reckoning: no latency", 50, 1730, -3, 0, 5},
+      // A clock set by other means (the interface's operator) is no lag.
+      {"far below the reckoning", 50, 1783, 400, -1, 5},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    UpdateClocksAfterMove(step.used, kWhite);
+    ASSERT_EQ(clocks.time_left[kWhite], step.reckoned);
+    ExpectInterfaceClock(kWhite, clocks.time_left[kWhite]);
+    // The opponent's clock tells nothing of the program's latency.
+    EXPECT_EQ(LearnLatencyFromInterfaceClock(kBlack, clocks.time_left[kWhite] - 50), -1);
+    const int reported = step.reckoned - step.lag;
+    EXPECT_EQ(LearnLatencyFromInterfaceClock(kWhite, reported), step.sample);
+    EXPECT_EQ(clocks.interface_latency, step.latency);
+    // Once compared, the reckoning is spent.
+    EXPECT_EQ(LearnLatencyFromInterfaceClock(kWhite, reported), -1);
+    clocks.time_left[kWhite] = reported;  // the interface's clock as sent
+  }
+  // A clock that a command set after the move (a new game, a new time
+  // control) is not compared with the reckoning.
+  ExpectInterfaceClock(kWhite, 900);
+  clocks.time_left[kWhite] = 1000;
+  EXPECT_EQ(LearnLatencyFromInterfaceClock(kWhite, 990), -1);
+  ExpectInterfaceClock(kWhite, 900);
+  ForgetExpectedInterfaceClock();
+  EXPECT_EQ(LearnLatencyFromInterfaceClock(kWhite, 890), -1);
+  EXPECT_EQ(clocks.interface_latency, 5);
 }
 
 TEST_F(TimeAllocation, TinyTargetClearsUsagePercent) {
