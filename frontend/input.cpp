@@ -170,6 +170,10 @@ int TakeInputLine(int wait, char* buffer) {
   buffer[length] = 0;
   if (char* cr = strchr(buffer, '\r')) *cr = ' ';
   input.last_line_from_stdin = memchr(input.pending_from_stdin, 0, size_t(length) + 1) == nullptr ? 1 : 0;
+  // A line from standard input ends any chain of input files: the file
+  // whose last line inputs the next one has ended by then, so the chain
+  // cannot end when the stream falls back.
+  if (input.last_line_from_stdin) input.input_file_chain = 0;
   DropPendingBytes(length + 1);
   return 1;
 }

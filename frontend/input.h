@@ -13,6 +13,10 @@ constexpr int kTokenSize = 128;
 // terminator; longer lines are dropped with a message.
 constexpr int kLongestInputLine = kInputBufferSize - 2;
 
+// The most input files that can follow each other, each opened by an
+// "input" line of the one before, before input goes back to standard input.
+constexpr int kInputFileChainLimit = 64;
+
 // Delimiter sets of the tokenizer.
 constexpr const char* kMoveDelimiters = " \t;";
 constexpr const char* kCommandDelimiters = " \t;=/";
@@ -20,6 +24,9 @@ constexpr const char* kFenDelimiters = " \t;=";
 
 struct InputState {
   FILE* input_stream = nullptr;  // null means standard input
+  // The files that "input" lines have opened one after another since the
+  // last line taken from standard input.
+  int input_file_chain = 0;
   char pending_input[kInputBufferSize] = "";
   // For each pending byte, 1 when it was read from standard input.
   char pending_from_stdin[kInputBufferSize] = {};
