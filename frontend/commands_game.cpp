@@ -62,6 +62,7 @@ int CommandInput(SearchBlock*) {
     printf("usage:  input <filename>\n");
     return kCommandDone;
   }
+  if (FileNameTokenRefused(1)) return kCommandDone;
   // Files that input each other would be read forever: past the limit,
   // the file being read is left, as "exit" leaves it.
   if (input.input_file_chain >= kInputFileChainLimit) {

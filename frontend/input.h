@@ -47,6 +47,9 @@ struct InputState {
   char command_buffer[kInputBufferSize] = "";
   char* tokens[kTokenSlots] = {};
   int token_count = 0;
+  // The length each token of the last split into `tokens` had before it
+  // was cut to its slot.
+  int token_lengths[kTokenSlots] = {};
 };
 
 extern InputState input;
@@ -66,6 +69,10 @@ void ClearInputBuffer();
 int SplitIntoTokens(const char* text, char** slots, const char* delimiters);
 // Splits the command buffer into the token slots and stores the count.
 int SplitCommandBuffer(const char* delimiters);
+// True when token `token` of the last split, a file name, was longer than
+// its slot could hold: the message names the limit and the command must
+// open nothing.
+bool FileNameTokenRefused(int token);
 int CountChar(const char* text, char c);
 int MatchCommandWord(const char* command, const char* token);
 int64_t ParseSizeSuffix(const char* text);
