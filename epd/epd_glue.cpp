@@ -135,7 +135,7 @@ int RosterIndex(const std::string& name) {
 // Every file name among the parameters fits the limit that the engine's
 // own commands keep (a message for the first that does not).
 bool FileParametersFit(const GlueCommand& command) {
-  for (size_t n = 1; n < epd_glue.tokens.size(); n++)
+  for (size_t n = 1; n < epd_glue.tokens.size() && n < 32; n++)
     if ((command.file_parameters >> n & 1) && !FileNameFits(Parameter(int(n)).size())) return false;
   return true;
 }
