@@ -8,6 +8,12 @@ Paths paths;
 
 void SetPath(char (&path)[kPathSize], const char* text) { snprintf(path, kPathSize, "%s", text); }
 
+bool FileNameFits(size_t length) {
+  if (length <= kLongestFileName) return true;
+  printf("ERROR  file name longer than %d characters, nothing opened\n", int(kLongestFileName));
+  return false;
+}
+
 bool IsRegularFile(FILE* file) {
   struct stat status;
   return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);

@@ -21,5 +21,12 @@ bool IsRegularFile(FILE* file);
 // not exist." or "file %s is not a regular file.") and returns null.
 FILE* OpenRegularFileForReading(const char* file_name);
 
+// The longest file name that a command may give. A longer one is refused
+// whole rather than cut, since a cut name names another file.
+constexpr size_t kLongestFileName = kPathSize - 1;
+// True for a file name of `length` characters that a command may give;
+// otherwise false, after a message that names the limit.
+bool FileNameFits(size_t length);
+
 // Copies text into a path buffer, cut to fit.
 void SetPath(char (&path)[kPathSize], const char* text);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/hooks.h"
+#include "engine/paths.h"
 #include "engine/search_state.h"
 #include "engine/settings.h"
 #include "engine/threads.h"
@@ -33,11 +34,18 @@ using Handler = int (*)();
 // A parameter count the dispatcher does not check.
 constexpr int kUnchecked = -1;
 
+// The parameters (numbered from 1) that name files. The pipe base name of
+// "epdcomm" has a limit of its own.
+constexpr unsigned kFile1 = 1u << 1;
+constexpr unsigned kFile2 = 1u << 2;
+constexpr unsigned kFile3 = 1u << 3;
+
 struct GlueCommand {
   const char* word;
   const char* description;
   int parameters;
   Handler handler;  // null: succeeds at once
+  unsigned file_parameters = 0;
 };
 
 int CommandEpdapgn();
@@ -64,8 +72,8 @@ int CommandEpdstpv();
 constexpr int kGlueCommandCount = 26;
 
 const GlueCommand kGlueCommands[kGlueCommandCount] = {
-    {"epdapgn", "Append PGN game to <file>", 1, CommandEpdapgn},
-    {"epdbfix", "Fix <file1> data for Bookup input <file2>", 2, CommandEpdbfix},
+    {"epdapgn", "Append PGN game to <file>", 1, CommandEpdapgn, kFile1},
+    {"epdbfix", "Fix <file1> data for Bookup input <file2>", 2, CommandEpdbfix, kFile1 | kFile2},
     {"epdcert", "Display certain score for the current position", kUnchecked, nullptr},
     {"epdcics", "Slave to ICS at <hostname> and <portnumber>", 2, CommandNotImplemented},
     {"epdcomm", "Slave to Duplex using <pipefile-basename>", 1, CommandEpdcomm},
@@ -73,21 +81,21 @@ const GlueCommand kGlueCommands[kGlueCommandCount] = {
     {"epddsml", "Display SAN move list", 0, CommandEpddsml},
     {"epddstr", "Display PGN Seven Tag Roster", 0, CommandEpddstr},
     {"epddtpv", "Display PGN tag pair <tag-name> value", 1, CommandEpddtpv},
-    {"epdenum", "Enumerate to <depth> from <file1> to <file2>", 3, CommandEpdenum},
+    {"epdenum", "Enumerate to <depth> from <file1> to <file2>", 3, CommandEpdenum, kFile2 | kFile3},
     {"epdhelp", "Display EPD glue command descriptions", 0, CommandEpdhelp},
     {"epdlink", "Slave to Argus at <hostname> and <portnumber>", 2, CommandNotImplemented},
-    {"epdlpgn", "Load PGN game from <file>", 1, CommandNotImplemented},
-    {"epdlrec", "Load EPD record from <file> <line-number>", 2, CommandEpdlrec},
+    {"epdlpgn", "Load PGN game from <file>", 1, CommandNotImplemented, kFile1},
+    {"epdlrec", "Load EPD record from <file> <line-number>", 2, CommandEpdlrec, kFile1},
     {"epdmore", "Display more help for <command>", 1, CommandEpdmore},
     {"epdnoop", "No operation", kUnchecked, nullptr},
-    {"epdpfdn", "Normalize EPD data from <file1> to <file2>", 2, CommandEpdpfdn},
-    {"epdpfdr", "Repair EPD data from <file1> to <file2>", 2, CommandEpdpfdr},
-    {"epdpfga", "Analyze EPD data from <file1> to <file2>", 2, CommandEpdpfga},
-    {"epdpflc", "Locate mating cooks in result <file>", 1, CommandEpdpflc},
-    {"epdpfop", "Purge EPD <opcode> from <file1> to <file2>", 3, CommandEpdpfop},
-    {"epdscor", "Score benchmark EPD results from <file>", 1, CommandEpdscor},
+    {"epdpfdn", "Normalize EPD data from <file1> to <file2>", 2, CommandEpdpfdn, kFile1 | kFile2},
+    {"epdpfdr", "Repair EPD data from <file1> to <file2>", 2, CommandEpdpfdr, kFile1 | kFile2},
+    {"epdpfga", "Analyze EPD data from <file1> to <file2>", 2, CommandEpdpfga, kFile1 | kFile2},
+    {"epdpflc", "Locate mating cooks in result <file>", 1, CommandEpdpflc, kFile1},
+    {"epdpfop", "Purge EPD <opcode> from <file1> to <file2>", 3, CommandEpdpfop, kFile2 | kFile3},
+    {"epdscor", "Score benchmark EPD results from <file>", 1, CommandEpdscor, kFile1},
     {"epdshow", "Show EPD four fields for the current position", 0, CommandEpdshow},
-    {"epdspgn", "Save PGN game to <file>", 1, CommandEpdspgn},
+    {"epdspgn", "Save PGN game to <file>", 1, CommandEpdspgn, kFile1},
     {"epdstpv", "Set PGN tag pair <tag-name> to <value>", 2, CommandEpdstpv},
     {"epdtest", "EPD glue developer testing", 0, CommandNotImplemented},
 };
@@ -122,6 +130,14 @@ int RosterIndex(const std::string& name) {
   for (const char* tag : kit::kRosterTags) printf("   %s", tag);
   GlueWriteLine("");
   return -1;
+}
+
+// Every file name among the parameters fits the limit that the engine's
+// own commands keep (a message for the first that does not).
+bool FileParametersFit(const GlueCommand& command) {
+  for (size_t n = 1; n < epd_glue.tokens.size() && n < 32; n++)
+    if ((command.file_parameters >> n & 1) && !FileNameFits(Parameter(int(n)).size())) return false;
+  return true;
 }
 
 int CommandNotImplemented() {
@@ -522,6 +538,8 @@ int GlueDispatch(const char* line) {
   if (!epd_glue.glue_game) epd_glue.glue_game = std::make_unique<kit::Game>(kit::NewGame());
   int result = 1;
   if (command.parameters != kUnchecked && !ParameterCountFits(command.parameters))
+    result = 0;
+  else if (!FileParametersFit(command))
     result = 0;
   else if (command.handler)
     result = command.handler();

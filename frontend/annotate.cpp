@@ -558,6 +558,7 @@ bool ReadArguments(AnnotateRun& run) {
     printf("%s", kAnnotateUsage);
     return false;
   }
+  if (FileNameTokenRefused(1)) return false;
   if (!strcmp(input.tokens[0], "annotateh")) run.format = kAnnotateHtml;
   if (!strcmp(input.tokens[0], "annotatet")) run.format = kAnnotateLatex;
   run.eol = kEndOfLine[run.format];

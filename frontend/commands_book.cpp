@@ -93,6 +93,7 @@ void CommandBookCreate(SearchBlock* block, int count, char** tokens) {
     LevelPrint(kPrintAlways, "maxply [minplay] [win/lose %%]\n");
     return;
   }
+  if (FileNameTokenRefused(0) || FileNameTokenRefused(2)) return;
   char output_name[kBookNameSize];
   const char* suffix = strstr(tokens[0], ".bin") ? "" : ".bin";
   if (snprintf(output_name, sizeof output_name, "%s%s", tokens[0], suffix) >= int(sizeof output_name)) {

@@ -38,6 +38,7 @@ int CommandTestWord(SearchBlock* block) {
     printf("usage:  test <filename> [exitcnt]\n");
     return kCommandDone;
   }
+  if (FileNameTokenRefused(1)) return kCommandDone;
   if (input.token_count > 2) settings.test_exit_count = TextToInt(input.tokens[2]);
   FileName name = CopyFileName(input.tokens[1]);
   CommandTest(block, name.text);
@@ -50,6 +51,7 @@ int CommandEvtestWord(SearchBlock* block) {
     printf("usage:  evtest <filename>\n");
     return kCommandDone;
   }
+  if (FileNameTokenRefused(1)) return kCommandDone;
   FileName name = CopyFileName(input.tokens[1]);
   CommandEvtest(block, name.text);
   ForgetKeptLine();

@@ -62,6 +62,18 @@ int CommandInput(SearchBlock*) {
     printf("usage:  input <filename>\n");
     return kCommandDone;
   }
+  if (FileNameTokenRefused(1)) return kCommandDone;
+  // Files that input each other would be read forever: past the limit,
+  // the file being read is left, as "exit" leaves it.
+  if (input.input_file_chain >= kInputFileChainLimit) {
+    LevelPrint(kPrintAlways, "ERROR  more than %d input files in a chain, reading standard input again\n",
+               kInputFileChainLimit);
+    if (!ReadingStandardInput()) {
+      ClearInputBuffer();
+      SetInputStream(nullptr);
+    }
+    return kCommandDone;
+  }
   FILE* file = fopen(input.tokens[1], "r");
   if (!file) printf("file does not exist.\n");
   if (file && !IsRegularFile(file)) {
@@ -69,6 +81,7 @@ int CommandInput(SearchBlock*) {
     fclose(file);
     return kCommandDone;
   }
+  if (file) input.input_file_chain++;
   SetInputStream(file);
   return kCommandDone;
 }

@@ -218,12 +218,14 @@ int CommandPersonality(SearchBlock* block) {
     return kCommandDone;
   }
   if (input.token_count >= 3 && strcmp(input.tokens[1], "load") == 0) {
+    if (FileNameTokenRefused(2)) return kCommandDone;
     FileName typed;
     snprintf(typed.text, sizeof typed.text, "%s", input.tokens[2]);
     LoadFile(block, typed.text, LoadMode::kAnyCommand);
     return kCommandDone;
   }
   if (input.token_count == 3 && strcmp(input.tokens[1], "save") == 0) {
+    if (FileNameTokenRefused(2)) return kCommandDone;
     SaveFile(input.tokens[2]);
     return kCommandDone;
   }

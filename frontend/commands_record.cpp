@@ -101,6 +101,7 @@ int CommandSavepos(SearchBlock* block) {
     fflush(stdout);
     return kCommandDone;
   }
+  if (FileNameTokenRefused(1)) return kCommandDone;
   FILE* file = fopen(input.tokens[1], "w");
   if (!file) {
     printf("unable to open %s for write.\n", input.tokens[1]);
@@ -326,6 +327,7 @@ int CommandRead(SearchBlock* block) {
   SplitCommandBuffer(" \t=");
   FILE* file = nullptr;
   if (input.token_count > 1) {
+    if (FileNameTokenRefused(1)) return kCommandDone;
     file = OpenRegularFileForReading(input.tokens[1]);
     if (!file) {
       fflush(stdout);
@@ -416,6 +418,7 @@ int CommandLoad(SearchBlock* block) {
     printf("usage:  input <filename> title\n");
     return kCommandDone;
   }
+  if (FileNameTokenRefused(1)) return kCommandDone;
   char title[kTokenSize];
   snprintf(title, sizeof title, "%s", input.tokens[2]);
   FILE* file = fopen(input.tokens[1], "r");
@@ -462,6 +465,7 @@ int CommandSavegame(SearchBlock*) {
   SplitCommandBuffer(" \t=");
   FILE* out = stdout;
   if (input.token_count > 1) {
+    if (FileNameTokenRefused(1)) return kCommandDone;
     out = fopen(input.tokens[1], "w");
     if (!out) {
       printf("unable to open %s for write.\n", input.tokens[1]);

@@ -121,6 +121,7 @@ long CountLogLines(FILE* log) {
 // "log +c [file]": the last c lines of the current log.
 void ShowLogTail(int count) {
   const char* output_name = input.token_count > 2 ? input.tokens[2] : nullptr;
+  if (FileNameTokenRefused(2)) return;
   if (log_files.log_stream) fflush(log_files.log_stream);
   FILE* log = fopen(log_files.log_file_name, "r");
   if (!log) {

@@ -331,6 +331,7 @@ int CommandList(SearchBlock*) {
     } else if (strcmp(item, "clear") == 0) {
       for (int slot = 0; slot < kListSlots; slot++) player_lists.names[list][slot][0] = 0;
     } else if (strcmp(item, "book") == 0 && added_slot >= 0 && i + 1 < input.token_count) {
+      if (FileNameTokenRefused(i + 1)) return kCommandDone;
       const char* file = input.tokens[++i];
       char path[kListPathSize];
       snprintf(path, sizeof path, "%s/%s%s", paths.bookpath, file, strstr(file, ".bin") ? "" : ".bin");
@@ -340,6 +341,7 @@ int CommandList(SearchBlock*) {
       }
       CopyText(player_lists.special_book[added_slot], kListPathSize, path);
     } else if (strcmp(item, "personality") == 0 && added_slot >= 0 && i + 1 < input.token_count) {
+      if (FileNameTokenRefused(i + 1)) return kCommandDone;
       const char* file = input.tokens[++i];
       char name[kTextSize];
       int length = snprintf(name, sizeof name, "%s%s", file, strstr(file, ".zpf") ? "" : ".zpf");

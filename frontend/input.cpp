@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/paths.h"
 #include "engine/print.h"
 #include "frontend/startup.h"
 
@@ -170,6 +171,10 @@ int TakeInputLine(int wait, char* buffer) {
   buffer[length] = 0;
   if (char* cr = strchr(buffer, '\r')) *cr = ' ';
   input.last_line_from_stdin = memchr(input.pending_from_stdin, 0, size_t(length) + 1) == nullptr ? 1 : 0;
+  // A line from standard input ends any chain of input files: the file
+  // whose last line inputs the next one has ended by then, so the chain
+  // cannot end when the stream falls back.
+  if (input.last_line_from_stdin) input.input_file_chain = 0;
   DropPendingBytes(length + 1);
   return 1;
 }
@@ -181,8 +186,10 @@ void ClearInputBuffer() {
 }
 
 // Tokens longer than 127 characters are cut; a line of more than 512
-// tokens keeps the first 512.
+// tokens keeps the first 512. A split into the command tokens records the
+// uncut lengths, so that a cut file name is refused, never used.
 int SplitIntoTokens(const char* text, char** slots, const char* delimiters) {
+  int* lengths = slots == input.tokens ? input.token_lengths : nullptr;
   char copy[kInputBufferSize];
   snprintf(copy, sizeof copy, "%s", text);
   for (int i = 0; i < kTokenSlots; i++) slots[i][0] = 0;
@@ -194,6 +201,7 @@ int SplitIntoTokens(const char* text, char** slots, const char* delimiters) {
     const char* start = p;
     while (*p && !strchr(delimiters, *p)) p++;
     size_t length = size_t(p - start);
+    if (lengths) lengths[count] = int(length);
     if (length > kTokenSize - 1) length = kTokenSize - 1;
     memcpy(slots[count], start, length);
     slots[count][length] = 0;
@@ -205,6 +213,12 @@ int SplitIntoTokens(const char* text, char** slots, const char* delimiters) {
 int SplitCommandBuffer(const char* delimiters) {
   input.token_count = SplitIntoTokens(input.command_buffer, input.tokens, delimiters);
   return input.token_count;
+}
+
+static_assert(kTokenSize - 1 == int(kLongestFileName), "a file name fills a token slot");
+
+bool FileNameTokenRefused(int token) {
+  return token < input.token_count && !FileNameFits(size_t(input.token_lengths[token]));
 }
 
 int CountChar(const char* text, char c) {

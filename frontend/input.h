@@ -13,6 +13,10 @@ constexpr int kTokenSize = 128;
 // terminator; longer lines are dropped with a message.
 constexpr int kLongestInputLine = kInputBufferSize - 2;
 
+// The most input files that can follow each other, each opened by an
+// "input" line of the one before, before input goes back to standard input.
+constexpr int kInputFileChainLimit = 64;
+
 // Delimiter sets of the tokenizer.
 constexpr const char* kMoveDelimiters = " \t;";
 constexpr const char* kCommandDelimiters = " \t;=/";
@@ -20,6 +24,9 @@ constexpr const char* kFenDelimiters = " \t;=";
 
 struct InputState {
   FILE* input_stream = nullptr;  // null means standard input
+  // The files that "input" lines have opened one after another since the
+  // last line taken from standard input.
+  int input_file_chain = 0;
   char pending_input[kInputBufferSize] = "";
   // For each pending byte, 1 when it was read from standard input.
   char pending_from_stdin[kInputBufferSize] = {};
@@ -40,6 +47,9 @@ struct InputState {
   char command_buffer[kInputBufferSize] = "";
   char* tokens[kTokenSlots] = {};
   int token_count = 0;
+  // The length each token of the last split into `tokens` had before it
+  // was cut to its slot.
+  int token_lengths[kTokenSlots] = {};
 };
 
 extern InputState input;
@@ -59,6 +69,10 @@ void ClearInputBuffer();
 int SplitIntoTokens(const char* text, char** slots, const char* delimiters);
 // Splits the command buffer into the token slots and stores the count.
 int SplitCommandBuffer(const char* delimiters);
+// True when token `token` of the last split, a file name, was longer than
+// its slot could hold: the message names the limit and the command must
+// open nothing.
+bool FileNameTokenRefused(int token);
 int CountChar(const char* text, char c);
 int MatchCommandWord(const char* command, const char* token);
 int64_t ParseSizeSuffix(const char* text);

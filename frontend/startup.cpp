@@ -1,9 +1,11 @@
 // Program entry and start-up.
 #include "frontend/startup.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +124,20 @@ void StartupFilePass(bool path_lines) {
   }
 }
 
+// A standard descriptor that the program was started without would be
+// taken by the first file it opens: the book or the log would receive the
+// console text, or be read as commands. Each closed one is opened on
+// /dev/null before anything else is opened.
+void OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower descriptors are open, so this open takes `fd` itself.
+    // Without /dev/null there is nothing safe to put there: the program
+    // ends before it touches a file.
+    if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) _exit(1);
+  }
+}
+
 void AllocateRootBlock() {
   SearchBlock* root = nullptr;
   AlignedMalloc(&root, 2048, sizeof(SearchBlock));
@@ -160,6 +176,7 @@ void SetUpProgram() {
 }
 
 void Main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   CopyEnvironmentPath("ZABREL_BOOK_PATH", paths.bookpath);
   CopyEnvironmentPath("ZABREL_LOG_PATH", paths.logpath);
   CopyEnvironmentPath("ZABREL_TB_PATH", paths.tbpath);

@@ -50,6 +50,7 @@ ProgramRun RunZabrel(const std::string& standard_input, const ProgramOptions& op
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
+    if (options.closed_descriptor >= 0) close(options.closed_descriptor);
     if (limited) {
       close(output_pipe[0]);
       struct rlimit limit = {rlim_t(options.file_size_limit), rlim_t(options.file_size_limit)};

@@ -26,6 +26,9 @@ struct ProgramOptions {
   // must stand it as a full disk); 0 for none. Standard output then reaches
   // the test through a pipe.
   long long file_size_limit = 0;
+  // A standard descriptor (0, 1 or 2) that the program starts without:
+  // it is closed after the redirections; -1 for none.
+  int closed_descriptor = -1;
 };
 
 ProgramRun RunZabrel(const std::string& standard_input, const ProgramOptions& options = {});

@@ -105,6 +105,21 @@ TEST_F(InputBuffer, TokensAreCutAndCountedWithinTheirSlots) {
   EXPECT_STREQ(input.tokens[kTokenSlots - 1], "511");
 }
 
+// The split keeps each token's uncut length: a file name of 127 characters
+// fits its slot and is taken, one of 128 was cut and is refused.
+TEST_F(InputBuffer, CutFileNamesAreRefused) {
+  const std::string line = "savegame " + std::string(127, 'a') + " " + std::string(128, 'b') + " c";
+  snprintf(input.command_buffer, sizeof input.command_buffer, "%s", line.c_str());
+  ASSERT_EQ(SplitCommandBuffer(" \t="), 4);
+  EXPECT_FALSE(FileNameTokenRefused(1));
+  EXPECT_TRUE(FileNameTokenRefused(2));
+  EXPECT_FALSE(FileNameTokenRefused(3));
+  // A later split with shorter tokens forgets the cut.
+  snprintf(input.command_buffer, sizeof input.command_buffer, "savegame x y");
+  ASSERT_EQ(SplitCommandBuffer(" \t="), 3);
+  EXPECT_FALSE(FileNameTokenRefused(2));
+}
+
 TEST_F(InputBuffer, DelimiterSetsDecideWhatATokenIs) {
   struct Case {
     const char* text;
