@@ -6,6 +6,7 @@
 #include "engine/search_state.h"
 #include "engine/settings.h"
 #include "frontend/commands.h"
+#include "frontend/game_flow.h"
 #include "frontend/game_snapshot.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
@@ -24,12 +25,6 @@ FileName CopyFileName(const char* token) {
   return name;
 }
 
-void ForgetKeptLine() {
-  game.ponder_move = 0;
-  search.best_line.pathl = 0;
-  search.best_line.found_depth = 0;
-}
-
 }  // namespace
 
 // "test <file> [exitcnt]": the tokens keep '/' (file paths).
@@ -42,7 +37,7 @@ int CommandTestWord(SearchBlock* block) {
   if (input.token_count > 2) settings.test_exit_count = TextToInt(input.tokens[2]);
   FileName name = CopyFileName(input.tokens[1]);
   CommandTest(block, name.text);
-  ForgetKeptLine();
+  ForgetPrediction();
   return kCommandDone;
 }
 
@@ -54,7 +49,7 @@ int CommandEvtestWord(SearchBlock* block) {
   if (FileNameTokenRefused(1)) return kCommandDone;
   FileName name = CopyFileName(input.tokens[1]);
   CommandEvtest(block, name.text);
-  ForgetKeptLine();
+  ForgetPrediction();
   return kCommandDone;
 }
 

@@ -143,13 +143,6 @@ int CommandEnd(SearchBlock*) {
 
 namespace {
 
-// Forgets the principal variation kept from the last search, which would
-// otherwise give the next ponder move.
-void ForgetKeptLine() {
-  search.best_line.pathl = 0;
-  search.best_line.found_depth = 0;
-}
-
 void RunLine(SearchBlock* block, const char* format, int number) {
   char line[64];
   snprintf(line, sizeof line, format, number);

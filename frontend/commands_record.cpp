@@ -296,12 +296,6 @@ void RestOfLineAfterTag(char* value, size_t size) {
   while (length > 0 && (value[length - 1] == ' ' || value[length - 1] == '\t')) value[--length] = 0;
 }
 
-// Forgets the principal variation kept from the last search.
-void ForgetKeptLine() {
-  search.best_line.pathl = 0;
-  search.best_line.found_depth = 0;
-}
-
 // Makes one move of a game being read and records it.
 void PlayReadMove(SearchBlock* block, PackedMove move, bool at_console) {
   const char* san = MoveToSan(block, move, 0, game.wtm);

@@ -152,10 +152,14 @@ int JudgeDrawOffer(int value) {
 
 void ClearGameResult() { snprintf(game.game_result_text, sizeof game.game_result_text, "*"); }
 
-void ForgetPrediction() {
-  game.ponder_move = 0;
+void ForgetKeptLine() {
   search.best_line.pathl = 0;
   search.best_line.found_depth = 0;
+}
+
+void ForgetPrediction() {
+  game.ponder_move = 0;
+  ForgetKeptLine();
 }
 
 void StartOpponentClock() { game_flow.wait_begin_time = WallClockCentiseconds(); }

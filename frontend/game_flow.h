@@ -59,6 +59,9 @@ void ResetForNextGame(int at_startup);
 // The game goes on from here (a move taken back, a new position, a move
 // played after a result): its record holds no result until it ends again.
 void ClearGameResult();
+// Forgets the line kept from the last search, which a later search would
+// otherwise start from.
+void ForgetKeptLine();
 // Forgets the predicted reply and the line kept from the last search: the
 // game changed under them.
 void ForgetPrediction();
