@@ -5,3 +5,4 @@
 #include <string>
 
 std::string RunLine(const char* line);
+inline std::string RunLine(const std::string& line) { return RunLine(line.c_str()); }

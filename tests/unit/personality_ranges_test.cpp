@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "command_capture.h"
 #include "engine/attacks.h"
 #include "engine/position.h"
 #include "engine/search_state.h"
@@ -32,14 +33,6 @@ namespace {
 // White's extra rook against a king and two pawns: nothing near a mate.
 const char kPlainEnding[] = "4k3/pp6/8/8/8/8/PP6/4K2R w K - 0 1";
 const char kStartPosition[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-std::string RunLine(const std::string& line) {
-  AllocateTokens();
-  testing::internal::CaptureStdout();
-  InterpretLine(RootBlock(), line.c_str());
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
 
 bool Contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;

@@ -297,24 +297,20 @@ TEST(XboardMatch, ScoresAsBlackHaveTheEnginesSign) {
   for (const std::string& score : scores) EXPECT_EQ(score[0], '+') << score << "\n" << record.pgn_text;
 }
 
-// Five seconds for the whole game, with xboard's move animation on (its
-// default): xboard reads a move only after it has shown the one before,
-// so it charges each quick move for more than the engine thought. The
-// program learns the difference from the clocks xboard sends. xboard
-// calls the flag (-autoCallFlag; without it a clock that has run out only
-// stands at 0.01). Zabrel never loses on time; Fairy-Max may, and its
-// forfeits only end games.
-TEST(XboardMatch, SuddenDeath5SecondsAnimated) {
-  const int games = 4;
+// A match against Fairy-Max under a clock that runs low: the program must
+// never lose on time; Fairy-Max may, and its forfeits only end games.
+// Every other fault counts as in the other matches.
+void PlayNearTheFlag(int games, const std::vector<std::string>& time_control,
+                     const std::vector<std::string>& extra_options, int timeout_seconds) {
   char pattern[] = "/tmp/zabrel-xboard-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   std::string root = pattern;
   MatchSetup setup;
   setup.directory = root;
   setup.games = games;
-  setup.time_control = {"-tc", "0:05", "-inc", "0"};
-  setup.extra_options = {"-autoCallFlag", "true"};
-  setup.timeout_seconds = 170;
+  setup.time_control = time_control;
+  setup.extra_options = extra_options;
+  setup.timeout_seconds = timeout_seconds;
   setup.first = {ZABREL_BINARY, MakeDirectory(root, "first"), true};
   setup.second = {std::string(XBOARD_TEST_DIR) + "/fairymax-peer.sh", MakeDirectory(root, "second"), false};
   MatchRecord record = RunXboardMatch(setup);
@@ -337,6 +333,16 @@ TEST(XboardMatch, SuddenDeath5SecondsAnimated) {
   EXPECT_EQ(PgnReplayFaults(record.pgn_path, games), "");
 }
 
+// Five seconds for the whole game, with xboard's move animation on (its
+// default): xboard reads a move only after it has shown the one before,
+// so it charges each quick move for more than the engine thought. The
+// program learns the difference from the clocks xboard sends. xboard
+// calls the flag (-autoCallFlag; without it a clock that has run out only
+// stands at 0.01).
+TEST(XboardMatch, SuddenDeath5SecondsAnimated) {
+  PlayNearTheFlag(4, {"-tc", "0:05", "-inc", "0"}, {"-autoCallFlag", "true"}, 170);
+}
+
 // xboard sends "level 40 5 0".
 TEST(LongXboardMatch, Level40Moves5Minutes) {
   PlayAndCheck({Opponent::kFairyMax, 1, {"-mps", "40", "-tc", "5"}, 1500});
@@ -347,38 +353,12 @@ TEST(LongXboardMatch, SuddenDeath2MinutesIncrement12) {
   PlayAndCheck({Opponent::kFairyMax, 1, {"-tc", "2", "-inc", "12"}, 3000});
 }
 
-// Near the flag all game long: 3 seconds and 0.03 seconds a move. The
-// program must never lose on time; Fairy-Max may, and its forfeits only
-// end games. Every other fault counts as in the other matches.
+// Near the flag all game long: 3 seconds and 0.03 seconds a move, with
+// xboard calling the flag.
 TEST(LongXboardMatch, NearTheFlag3SecondsIncrement003) {
-  const int games = 30;
-  char pattern[] = "/tmp/zabrel-xboard-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string root = pattern;
-  MatchSetup setup;
-  setup.directory = root;
-  setup.games = games;
-  setup.time_control = {"-tc", "0:03", "-inc", "0.03"};
-  setup.timeout_seconds = 1800;
-  setup.first = {ZABREL_BINARY, MakeDirectory(root, "first"), true};
-  setup.second = {std::string(XBOARD_TEST_DIR) + "/fairymax-peer.sh", MakeDirectory(root, "second"), false};
-  MatchRecord record = RunXboardMatch(setup);
-  SCOPED_TRACE("match files in " + root);
-  ASSERT_FALSE(record.debug_text.empty()) << "xboard wrote no debug file:\n" << record.xboard_output;
-  EXPECT_FALSE(record.timed_out);
-  EXPECT_EQ(record.exit_status, 0) << record.xboard_output;
-  std::vector<std::string> faults;
-  for (const std::string& fault : DebugLogFaults(record.debug_text, true, false))
-    if (!IsTimeForfeitFault(fault)) faults.push_back(fault);
-  EXPECT_EQ(JoinFaults(faults), "");
-  const int forfeits = TimeForfeitsOf(record.pgn_text, "Zabrel");
-  std::printf("time forfeits in %d games: Zabrel %d, Fairy-Max %d\n", games, forfeits,
-              TimeForfeitsOf(record.pgn_text, "Fairy-Max"));
-  EXPECT_EQ(forfeits, 0) << record.pgn_text;
-  EXPECT_EQ(PgnReplayFaults(record.pgn_path, games), "");
+  PlayNearTheFlag(30, {"-tc", "0:03", "-inc", "0.03"}, {"-autoCallFlag", "true"}, 1800);
 }
 
-// xboard sends "st 2".
 TEST(LongXboardMatch, FixedTime2Seconds) { PlayAndCheck({Opponent::kZabrel, 1, {"-st", "0:02"}, 1500}); }
 
 }  // namespace
