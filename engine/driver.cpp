@@ -101,6 +101,8 @@ void PrintFailLine(SearchBlock* root, bool fail_high, int wtm, int count, int va
   const PackedMove move = fail_high ? root->pv[1].moves[1] : search.root_candidates[0].move;
   const char* san = MoveToSan(root, move, 1, wtm);
   LevelPrint(level, fail_high ? "%s!                    \n" : "%s?                    \n", san);
+  search.line_sent = 1;
+  search.last_line_move = move;
   if (!fail_high) return;
   char* text = search.pv_text;
   size_t used = 0;
@@ -276,6 +278,20 @@ void KeepBestScoredMove(SearchBlock* root, int wtm) {
   line.pathl = 2;
   line.source = 0;
   line.found_depth = 0;
+}
+
+// A search that sent lines ends on one that begins with the move it plays.
+// A new best move found below the noise level, or one that failed high just
+// before the search stopped, was never printed, and the line sent last (that
+// of the last finished iteration) may name another move.
+void SendLineOfMoveToPlay(SearchBlock* root, int wtm, int time) {
+  if (!search.line_sent) return;
+  const PvRecord line = root->pv[0];
+  if (line.pathl < 2 || line.moves[1] == search.last_line_move) return;
+  if (!IsLegalRootMove(root, 1, wtm, line.moves[1])) return;
+  const int value = line.moves[1] == search.improved_move ? search.improved_value : search.iteration_score;
+  search.noise_passed = 1;
+  PrintVariation(root, kVariationNewBest, wtm, time, value, line);
 }
 
 }  // namespace
@@ -462,6 +478,8 @@ void RootMoveImproved(SearchBlock* block, int value, int beta) {
     }
     search.best_move_time = WallClockCentiseconds();
   }
+  search.improved_move = move;
+  search.improved_value = value;
   PvRecord& line = block->pv[1];
   if (line.moves[1] != move || line.pathl < 2) {
     // The child left no line for this move (a bound): the move alone.
@@ -693,6 +711,7 @@ int SearchDriver(const SearchRequest& request) {
         search.noise_passed = 1;
         PrintVariation(root, kVariationEndOfIteration, wtm, pending_time, pending_value, pending_pv);
       }
+      SendLineOfMoveToPlay(root, wtm, now - search.search_begin_time);
       if (root->counters[kCounterEvals] == 0) root->counters[kCounterEvals] = 1;
       if (!(search.stop_search_now && !search.time_abort) && !search.finding_ponder_move)
         PrintStatistics(root);

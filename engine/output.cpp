@@ -107,6 +107,8 @@ void PrintVariation(SearchBlock* block, int kind, int wtm, int time, int value, 
                search.deepening_depth, FormatCentiseconds(unsigned(time > 0 ? time : 0)),
                FormatScorePadded(value, wtm));
     PrintWrapped(level, text[0] ? text + 1 : text);
+    search.line_sent = 1;
+    search.last_line_move = played ? replayed[0] : 0;
     ServerAnnounce(kind, wtm, search.deepening_depth, search.best_move_time - search.search_begin_time, value,
                    block->node_count.load(std::memory_order_relaxed), int(block->counters[kCounterTbHits]),
                    search.pv_text);

@@ -41,6 +41,13 @@ struct PerSearchFields {
   int32_t move_from_book = 0;
   int32_t split_blocks_peak = 0;  // under thread_pool_lock
   int32_t solved_iterations = 0;
+  // Whether the search has sent a line (a variation or a fail line), and
+  // the root move the last one began with (0 when it named none).
+  int32_t line_sent = 0;
+  PackedMove last_line_move = 0;
+  // The newest best root move and the value it was found with.
+  PackedMove improved_move = 0;
+  int32_t improved_value = 0;
 };
 
 struct SearchState : PerSearchFields {

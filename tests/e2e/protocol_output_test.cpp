@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,71 @@ TEST(ProtocolOutput, UnknownCommandsUnderXboard) {
   ProgramRun console = RunZabrel("ics -\nquit\n");
   EXPECT_NE(console.output.find("Illegal move (unrecognizable): ics\n"), std::string::npos) << console.output;
   EXPECT_EQ(console.output.find("Error (unknown command)"), std::string::npos) << console.output;
+}
+
+// The first move of an xboard thinking line ("depth score time nodes text"),
+// without move numbers and the fail-high mark; "" for another line.
+std::string ThinkingLineMove(const std::string& line) {
+  static const std::regex thinking(R"(^\s*\d+\s+-?\d+\s+\d+\s+\d+\s+(.*)$)");
+  std::smatch parts;
+  if (!std::regex_search(line, parts, thinking)) return "";
+  std::istringstream words(parts[1].str());
+  for (std::string word; words >> word;) {
+    if (word == "..." || word.back() == '.') continue;
+    if (word.back() == '!' || word.back() == '?') word.pop_back();
+    return word;
+  }
+  return "";
+}
+
+// Short searches on the clock of a 40-move control in 30 s with a tenth of
+// a second or less left stop inside an iteration, some after a new best
+// move the noise level kept from being printed. Whenever a search sent
+// thinking lines, the last one before "move X" begins with X.
+TEST(ProtocolOutput, LastThinkingLineBeginsWithTheMovePlayed) {
+  const std::vector<std::vector<std::string>> openings = {
+      {"e2e4", "b8c6", "d2d4"},                          // 1. e4 Nc6 2. d4
+      {"e2e4", "e7e5", "g1f3", "b8c6"},                  // 1. e4 e5 2. Nf3 Nc6
+      {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"},  // the two knights
+      {"d2d4", "g8f6"},
+      {"e2e4", "c7c5"},
+  };
+  XboardSession session;
+  Handshake(session);
+  session.Send("easy");
+  session.Send("post");
+  int with_lines = 0;
+  for (int round = 0; round < 4; round++) {
+    for (const std::vector<std::string>& moves : openings) {
+      for (int centiseconds = 3; centiseconds <= 12; centiseconds++) {
+        std::string opening;
+        for (const std::string& move : moves) opening += move + " ";
+        SCOPED_TRACE(opening + "time " + std::to_string(centiseconds));
+        session.Send("new");
+        session.Send("force");
+        for (const std::string& move : moves) session.Send(move);
+        session.Send("level 40 0:30 0");
+        session.Send("time " + std::to_string(centiseconds));
+        session.Send("otim 3000");
+        const size_t mark = session.Mark();
+        session.Send("go");
+        const std::string played = session.Await("^move \\S+$", 30000);
+        ASSERT_NE(played, "") << session.Transcript();
+        std::string last, search_output;
+        for (const std::string& line : session.LinesSince(mark)) {
+          search_output += line + "\n";
+          if (line == played) break;
+          const std::string first = ThinkingLineMove(line);
+          if (!first.empty()) last = first;
+        }
+        if (last.empty()) continue;
+        with_lines++;
+        EXPECT_EQ(last, played.substr(5)) << search_output;
+      }
+    }
+  }
+  EXPECT_GT(with_lines, 100);
+  EXPECT_EQ(session.Quit(), 0);
 }
 
 // "hint" offers the reply that the program expects after its own move,

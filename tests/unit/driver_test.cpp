@@ -464,4 +464,125 @@ TEST_F(SearchDriverTest, PrintedVariationsReplayLegally) {
   EXPECT_GT(replayed, 8);
 }
 
+// Time running out at a chosen moment of a search: at the first look at the
+// clock that finds another best root move than the last finished iteration
+// had, or at the first look at all. The looks come at nodes the clock does
+// not decide: the node limit, always kLookAhead nodes past the last look,
+// sets the interval at the start of an iteration (and never ends one);
+// after the first look of an iteration the search looks at every node.
+// An iteration's first look knows the best move it started from while no
+// move but the first has been handed out.
+constexpr int kLookAhead = 1000;
+struct StopPlan {
+  bool at_first_look = false;
+  int depth = 0;                 // of the last look
+  PackedMove finished_best = 0;  // of the last finished iteration, 0 unknown
+  int stopped_at_depth = 0;
+} stop_plan;
+
+int TimeRunsOutAsPlanned() {
+  search.nodes_between_checks = 1;
+  clocks.node_limit = int(RootBlock()->node_count.load() + kLookAhead);
+  if (stop_plan.at_first_look) return 1;
+  const RootMoveEntry* list = search.root_candidates;
+  if (search.deepening_depth != stop_plan.depth) {
+    stop_plan.depth = search.deepening_depth;
+    stop_plan.finished_best = list[0].move;
+    for (int i = 1; i < search.root_candidate_count; i++)
+      if (list[i].flags & kRootHandedOut) stop_plan.finished_best = 0;
+  }
+  return stop_plan.finished_best && list[0].move != stop_plan.finished_best;
+}
+
+void StopTheSearch(int) {
+  stop_plan.stopped_at_depth = search.deepening_depth;
+  search.time_abort = 1;
+  search.stop_search_now = 1;
+}
+
+// The first move of each xboard thinking line ("\t depth score time nodes
+// text"), without move numbers and the fail-high mark.
+std::vector<std::string> ThinkingLineMoves(const std::string& output) {
+  std::vector<std::string> moves;
+  std::istringstream stream(output);
+  for (std::string line; std::getline(stream, line);) {
+    if (line.empty() || line[0] != '\t') continue;
+    std::istringstream words(line);
+    std::string word;
+    for (int field = 0; field < 4; field++) words >> word;
+    std::string first;
+    while (words >> word)
+      if (word != "..." && word.back() != '.') {
+        first = word;
+        break;
+      }
+    if (!first.empty() && (first.back() == '!' || first.back() == '?')) first.pop_back();
+    moves.push_back(first);
+  }
+  return moves;
+}
+
+// When time runs out in an iteration that has just found a new best move,
+// that move is played, and the last line the search sent begins with it:
+// below the noise level the last finished iteration's line, sent at the
+// end, names the old best move; above it a new best move that failed high
+// was never printed. On the console and in the xboard thinking lines alike.
+// A search stopped before it printed anything still sends no line.
+TEST_F(SearchDriverTest, TheLastLineSentBeginsWithTheMovePlayed) {
+  struct Case {
+    const char* fen;
+    int noise_level;
+    bool at_first_look;
+  };
+  constexpr int kSilent = 1000000000;  // no line passes this noise level
+  const Case cases[] = {
+      {"r1bqkbnr/pppp1ppp/2n5/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq d3 0 2", kSilent, false},  // 1. e4 Nc6 2. d4
+      {"r1bqkbnr/pppp1ppp/2n5/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq d3 0 2", 0, false},
+      {"rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq - 0 1", kSilent, false},
+      {"rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq - 0 1", 0, false},
+      {"3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w - - 0 1", kSilent, false},
+      {"3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w - - 0 1", 0, false},
+      {"r1bqkbnr/pppp1ppp/2n5/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq d3 0 2", kSilent, true},
+  };
+  const EngineHooks hooks = engine_hooks;
+  const int noise_level = settings.noise_level;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " noise " + std::to_string(c.noise_level));
+    SearchBlock* root = Position(c.fen);
+    settings.noise_level = c.noise_level;
+    stop_plan = {};
+    stop_plan.at_first_look = c.at_first_look;
+    engine_hooks.input_pending = TimeRunsOutAsPlanned;
+    engine_hooks.handle_input_while_searching = StopTheSearch;
+    settings.display_mask = kPrintVariation | kPrintChanges;
+    settings.post_mode = 1;
+    clocks.node_limit = c.at_first_look ? 1 : kLookAhead;
+    testing::internal::CaptureStdout();
+    SearchToDepth(12);
+    const std::string output = testing::internal::GetCapturedStdout();
+    settings.post_mode = 0;
+    settings.display_mask = 0;
+    settings.noise_level = noise_level;
+    engine_hooks = hooks;
+    ASSERT_EQ(search.time_abort.load(), 1) << output;
+    ASSERT_GE(root->pv[0].pathl, 2);
+    const std::string played = MoveToSan(root, root->pv[0].moves[1], 1, game.wtm);
+    const std::vector<std::string> thinking = ThinkingLineMoves(output);
+    const std::vector<std::vector<std::string>> console = PrintedVariations(output);
+    if (c.at_first_look) {
+      EXPECT_TRUE(thinking.empty()) << output;
+      EXPECT_TRUE(console.empty()) << output;
+      continue;
+    }
+    EXPECT_GE(stop_plan.stopped_at_depth, 2);
+    ASSERT_FALSE(thinking.empty()) << output;
+    EXPECT_EQ(thinking.back(), played) << output;
+    ASSERT_FALSE(console.empty()) << output;
+    ASSERT_FALSE(console.back().empty()) << output;
+    std::string first = console.back().front();
+    if (first.back() == '!' || first.back() == '?') first.pop_back();
+    EXPECT_EQ(first, played) << output;
+  }
+}
+
 }  // namespace
