@@ -24,6 +24,9 @@ void RestartNodeCountdown(SearchBlock* root);
 // thread also looks at the input at its next share after a helper's look.
 // True when the search must stop.
 bool PollClockAndInput(SearchBlock* block, int ply);
+// A thread done with a split block gives the nodes left of its share back
+// to the shared countdown.
+void GiveBackUnusedShare(SearchBlock* block);
 // The owner of `split` waiting for its helpers: once a centisecond (the
 // last reading is kept in *last_look) it looks at the clock, and the main
 // thread answers input lines that end the search; other lines wait until it

@@ -50,6 +50,12 @@ void RestartNodeCountdown(SearchBlock* root) {
   root->node_countdown = 0;
 }
 
+void GiveBackUnusedShare(SearchBlock* block) {
+  if (block->node_countdown > 0)
+    search.node_countdown.fetch_add(block->node_countdown, std::memory_order_relaxed);
+  block->node_countdown = 0;
+}
+
 bool PollClockAndInput(SearchBlock* block, int ply) {
   std::atomic<int32_t>& countdown = search.node_countdown;
   int32_t left = countdown.load(std::memory_order_relaxed);

@@ -340,6 +340,7 @@ void HelperThreadLoop(int thread, SearchBlock* waiting) {
     const int value = WorkSplitPoint(b, b->split_alpha, b->split_beta, b->split_value, b->split_wtm,
                                      b->split_depth, b->split_ply);
     // Step 6: the result goes back to the split node.
+    GiveBackUnusedShare(b);
     SpinLockAcquire(thread_pool.thread_pool_lock);
     SearchBlock* parent = b->parent_block;
     SpinLockAcquire(parent->block_lock);
