@@ -105,12 +105,15 @@ std::vector<double> NumbersAfter(const std::string& text, const std::string& pat
 // limit (4 s less the program's margin) lies where the program looks at
 // the clock least often, every tenth of a second of all threads' nodes;
 // there a search whose helpers lost sight of the clock ran over by 0.4 to
-// 1 s on average, and by several seconds at worst. The bound is on the mean
-// over eight searches, 0.15 s: clearly below that, and far above what the
-// mended program needs (about 0.01 s), so that a second of scheduling
-// delay in all on a loaded machine still passes.
+// 1 s on average over such a series, and by several seconds at worst. The
+// bound is on the mean over eight searches, 0.2 s: clearly below that, and
+// far above what the mended program needs (about 0.01 s with eight
+// threads; a search with one thread may run over by up to a tenth of a
+// second here, twice that when a loaded machine halves its speed), so that
+// scheduling delays of a second in all still pass.
 TEST(ThreadCommands, FixedTimeSearchesWithHelpersStopOnTime) {
   const int threads = ThreadsForTheMachine();
+  if (threads < 2) GTEST_SKIP() << "one core: no helper threads";
   const int searches = 8;
   std::string script = "ponder off\nmt " + std::to_string(threads) + "\nst 4\n";
   for (int i = 0; i < searches; i++) script += "go\n";
@@ -131,7 +134,7 @@ TEST(ThreadCommands, FixedTimeSearchesWithHelpersStopOnTime) {
     over += times[size_t(i)] - limits[size_t(i)];
     report << ' ' << times[size_t(i)] << '/' << limits[size_t(i)];
   }
-  EXPECT_LT(over / searches, 0.15) << threads << " threads, time/limit:" << report.str();
+  EXPECT_LT(over / searches, 0.2) << threads << " threads, time/limit:" << report.str();
 }
 
 // "?" and "quit" from the interface while helper threads search a long
