@@ -171,7 +171,7 @@ void SetRootListLimits(SearchBlock* root, int search_type) {
   SetPreliminaryTimeLimits(root, search_type);
   search.deepening_depth = 1;
   SetPollInterval(root);
-  root->node_countdown = search.nodes_between_checks;
+  RestartNodeCountdown(root);
 }
 
 // After an iteration: the best move stays first, the others are sorted by
@@ -566,7 +566,7 @@ int SearchDriver(const SearchRequest& request) {
     if (settings.tablebase_men && !search.tb_probe_limit)
       LevelPrint(kPrintGeneral, "Drawn at root, trying for swindle.\n");
     search.progress_display_time = kProgressInterval;
-    root->node_countdown = search.nodes_between_checks;
+    RestartNodeCountdown(root);
     tables.search_age = (tables.search_age + 1) % 512;
     for (int counter : {kCounterEvals, kCounterTbProbes, kCounterTbHits, kCounterExtensions, kCounterQChecks,
                         kCounterReduced, kCounterPruned})
@@ -590,7 +590,7 @@ int SearchDriver(const SearchRequest& request) {
       // Step 5: time, first depth and window.
       TimeAllocate(root, search_type);
       SetPollInterval(root);
-      root->node_countdown = search.nodes_between_checks;
+      RestartNodeCountdown(root);
       search.deepening_depth = search.best_line.found_depth + 1 >= 2 ? search.best_line.found_depth + 1 : 1;
       LevelPrint(kPrintVariation | kPrintChanges, "              depth   time  score   variation (%d)\n",
                  search.deepening_depth);

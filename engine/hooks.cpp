@@ -20,4 +20,5 @@ int NoBookMove(SearchBlock*, int, int) { return 0; }
 
 }  // namespace
 
-constinit EngineHooks engine_hooks = {LeaveWithStatus, NoInputPending, IgnoreInput, NoLogStream, NoBookMove};
+constinit EngineHooks engine_hooks = {LeaveWithStatus, NoInputPending, IgnoreInput,
+                                      IgnoreInput,     NoLogStream,    NoBookMove};

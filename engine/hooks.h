@@ -18,6 +18,9 @@ struct EngineHooks {
   int (*input_pending)();
   // Deals with the pending input; `ply` is the polling node's.
   void (*handle_input_while_searching)(int ply);
+  // The main thread waits for helpers at a split of `ply`: answers only the
+  // pending lines that end the search and leaves the others pending.
+  void (*handle_ending_input_while_waiting)(int ply);
   // The open log, or null.
   FILE* (*log_stream)();
   // 1 with the move in the block's pv[1] when the book chose one, else 0.

@@ -79,7 +79,7 @@ struct SearchBlock {
   uint32_t eval_cache_epoch;
   uint64_t skill_burn_words[10];
   int32_t root_entry_index;
-  int32_t node_countdown;  // nodes until the next clock and input check (per thread)
+  int32_t node_countdown;  // nodes left of the share this thread took from the shared countdown
   int64_t thread_number;
   char root_move_san[16];
   char root_progress_text[16];

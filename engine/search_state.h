@@ -55,8 +55,15 @@ struct SearchState : PerSearchFields {
   std::atomic<int> stop_search_now{0};
   std::atomic<int> time_abort{0};
   int32_t nodes_between_checks = 1000000;
+  // The nodes left until the next look at the clock, counted down by every
+  // thread of the search together (each takes a small share at a time), on
+  // a line of its own: the stop requests above are read at every node.
+  alignas(64) std::atomic<int32_t> node_countdown{0};
+  // Set when a helper thread has looked at the clock: the main thread then
+  // looks at the input at its next share of the countdown.
+  std::atomic<int32_t> input_look_due{0};
   // The root search.
-  RootMoveEntry root_candidates[kRootListSize];
+  alignas(64) RootMoveEntry root_candidates[kRootListSize];
   int32_t root_candidate_count = 0;
   int32_t root_alpha = 0, root_beta = 0;
   int32_t root_value = 0;

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kSplitWarningsShown = 5;
+// How often the owner of a split, waiting for its helpers, reads the clock.
+constexpr unsigned kSpinsBetweenLooks = 64;
 
 // Threads that may take part, the main thread included.
 inline int ThreadsInUse() { return thread_pool.split_rules.threads; }
@@ -71,7 +73,7 @@ void FillSplitBlock(SearchBlock* b, const SearchBlock* parent) {
   memcpy(b->killer_moves, parent->killer_moves, sizeof b->killer_moves);
   b->node_count.store(0, std::memory_order_relaxed);
   for (int64_t& counter : b->counters) counter = 0;
-  b->node_countdown = std::max(1, search.nodes_between_checks);
+  b->node_countdown = 0;  // its first node takes a share of the shared countdown
   b->split_alpha = parent->split_alpha;
   b->split_beta = parent->split_beta;
   b->split_value = parent->split_value;
@@ -284,6 +286,7 @@ int WorkSplitPoint(SearchBlock* b, int alpha, int beta, int, int wtm, int depth,
 void HelperThreadLoop(int thread, SearchBlock* waiting) {
   std::atomic<intptr_t>& slot = ThreadWord(thread);
   const intptr_t waiting_word = AsWord(waiting);
+  int32_t last_look = WallClockCentiseconds();
   for (;;) {
     // Step 1: the thread counts itself idle.
     SpinLockAcquire(thread_pool.thread_pool_lock);
@@ -291,13 +294,15 @@ void HelperThreadLoop(int thread, SearchBlock* waiting) {
     SpinLockRelease(thread_pool.thread_pool_lock);
     // Step 2: wait for work, for the end of the owned split or for the
     // order to end. An owner never leaves before its helpers are back, even
-    // when told to end: they still work on its node.
+    // when told to end: they still work on its node. Meanwhile it keeps an
+    // eye on the clock, and the main thread on the input.
     unsigned spins = 0;
     for (;;) {
       const intptr_t word = slot.load(std::memory_order_acquire);
       if (waiting) {
         if (waiting->helper_count.load(std::memory_order_acquire) == 0) break;
         if (word != kThreadIdle && word != kThreadQuit) break;
+        if (spins % kSpinsBetweenLooks == 0) PollWhileWaitingAtSplit(waiting, &last_look);
       } else if (word != kThreadIdle) {
         break;
       }
@@ -335,6 +340,7 @@ void HelperThreadLoop(int thread, SearchBlock* waiting) {
     const int value = WorkSplitPoint(b, b->split_alpha, b->split_beta, b->split_value, b->split_wtm,
                                      b->split_depth, b->split_ply);
     // Step 6: the result goes back to the split node.
+    GiveBackUnusedShare(b);
     SpinLockAcquire(thread_pool.thread_pool_lock);
     SearchBlock* parent = b->parent_block;
     SpinLockAcquire(parent->block_lock);

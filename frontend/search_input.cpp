@@ -4,6 +4,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/driver.h"
@@ -165,6 +166,86 @@ bool HandleLine(int ply) {
   return OpponentMoveWhilePondering();
 }
 
+// The words of the commands that end a search (the interpreter decides
+// whether they do now): the end of the program, the end of an analysis,
+// and the interface's new game, force mode and game result.
+constexpr const char* kEndingWords[] = {"end", "quit", "exit", "new", "force", "result"};
+
+// The first two words of `line`, split as the interpreter splits it.
+int FirstWords(const char* line, char words[2][kTokenSize]) {
+  const char* delimiters = CountChar(line, '/') >= 7 ? kFenDelimiters : kCommandDelimiters;
+  int count = 0;
+  const char* p = line;
+  while (*p && count < 2) {
+    while (*p && strchr(delimiters, *p)) p++;
+    if (!*p) break;
+    const char* start = p;
+    while (*p && !strchr(delimiters, *p)) p++;
+    const size_t length = std::min(size_t(p - start), size_t(kTokenSize - 1));
+    memcpy(words[count], start, length);
+    words[count][length] = 0;
+    count++;
+  }
+  return count;
+}
+
+// Whether the command test that `words` select is that of `word`.
+bool SelectsCommand(int count, char** words, const char* word) {
+  char own[kTokenSize];
+  snprintf(own, sizeof own, "%s", word);
+  char* own_words[1] = {own};
+  return CommandChainNumber(count, words) == CommandChainNumber(1, own_words);
+}
+
+// Whether the next pending line can end the search: "?" or one of the
+// ending commands. Reads what has arrived when no whole line is pending;
+// the end of the input counts as well (the full handling decides).
+bool NextLineCanEndSearch() {
+  if (!PendingHoldsLine()) {
+    if (!InputPending()) return false;
+    if (FillInputBuffer() == 0) input_ended = true;
+    if (!PendingHoldsLine()) return input_ended;
+  }
+  char line[kInputBufferSize];
+  const size_t length = size_t(strchr(input.pending_input, '\n') - input.pending_input);
+  memcpy(line, input.pending_input, length);
+  line[length] = 0;
+  if (char* cr = strchr(line, '\r')) *cr = ' ';
+  char words[2][kTokenSize];
+  const int count = FirstWords(line, words);
+  if (count == 0) return false;
+  if (!strcmp(words[0], "?")) return true;
+  char* word_slots[2] = {words[0], words[1]};
+  for (const char* word : kEndingWords)
+    if (SelectsCommand(count, word_slots, word)) return true;
+  return false;
+}
+
+// The lines of the pending input while a search runs, in order; with
+// `ending_only`, only as long as each can end the search.
+void HandleLinesWhileSearching(int ply, bool ending_only) {
+  if (search.finding_ponder_move) {
+    search.stop_search_now = 1;
+    return;
+  }
+  for (;;) {
+    // A full set of unanswered pings: the rest waits until the move.
+    if (game.pending_ping_count >= kPendingPingSlots) break;
+    if (ending_only && !NextLineCanEndSearch()) break;
+    if (!TakePendingLine()) {
+      // A search that runs until input arrives (pondering, analysis) ends
+      // with the input; the front end then ends the program as "end" does.
+      if (input_ended && !PendingHoldsLine() && (modes.pondering || modes.analyzing)) {
+        snprintf(input.command_buffer, sizeof input.command_buffer, "end");
+        StopForLine();
+      }
+      break;
+    }
+    if (HandleLine(ply)) break;
+  }
+  if (log_files.log_stream) fflush(log_files.log_stream);
+}
+
 }  // namespace
 
 int InputCanStopSearch() {
@@ -186,24 +267,6 @@ int InputPending() {
   return select(1, &readable, nullptr, nullptr, &no_wait) > 0;
 }
 
-void HandleInputWhileSearching(int ply) {
-  if (search.finding_ponder_move) {
-    search.stop_search_now = 1;
-    return;
-  }
-  for (;;) {
-    // A full set of unanswered pings: the rest waits until the move.
-    if (game.pending_ping_count >= kPendingPingSlots) break;
-    if (!TakePendingLine()) {
-      // A search that runs until input arrives (pondering, analysis) ends
-      // with the input; the front end then ends the program as "end" does.
-      if (input_ended && !PendingHoldsLine() && (modes.pondering || modes.analyzing)) {
-        snprintf(input.command_buffer, sizeof input.command_buffer, "end");
-        StopForLine();
-      }
-      break;
-    }
-    if (HandleLine(ply)) break;
-  }
-  if (log_files.log_stream) fflush(log_files.log_stream);
-}
+void HandleInputWhileSearching(int ply) { HandleLinesWhileSearching(ply, false); }
+
+void HandleEndingInputWhileWaiting(int ply) { HandleLinesWhileSearching(ply, true); }

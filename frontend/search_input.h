@@ -14,3 +14,8 @@ int InputCanStopSearch();
 // moves now on "?", and runs other lines through the interpreter, stopping
 // the search when a command must wait for it. `ply` is the polling node's.
 void HandleInputWhileSearching(int ply);
+// The same for the main thread while it waits for helpers at a split: only
+// the lines that can end a search ("?", "quit", "end", "exit", "new",
+// "force", "result") are taken, up to the first other line, which waits
+// until the main thread searches again.
+void HandleEndingInputWhileWaiting(int ply);

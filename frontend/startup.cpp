@@ -217,7 +217,8 @@ void Main(int argc, char** argv) {
 }
 
 void InstallFrontEndHooks() {
-  engine_hooks = {ExitProgram, InputPending, HandleInputWhileSearching, CurrentLogStream, BookChooseMove};
+  engine_hooks = {ExitProgram,      InputPending,  HandleInputWhileSearching, HandleEndingInputWhileWaiting,
+                  CurrentLogStream, BookChooseMove};
   book_hooks = {ScanPgn, NextPgnMove, LastPgnWord, PgnPlayValue};
   epd_hooks = {GameFile,          SetGameFile,          WriteGameRecord,     ReadGameRecord,
                ClearGameRecords,  NextGameRecordIndex,  SetUpFenText,        SaveGameForEpd,

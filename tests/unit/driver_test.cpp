@@ -21,6 +21,7 @@
 #include "engine/movetext.h"
 #include "engine/position.h"
 #include "engine/print.h"
+#include "engine/search.h"
 #include "engine/search_state.h"
 #include "engine/settings.h"
 #include "engine/threads.h"
@@ -237,7 +238,9 @@ int RejectAfterTheBooksShortSearch(SearchBlock* block, int wtm, int keep_root_li
   const int32_t past_its_limit = search.search_begin_time + search.absolute_time_limit + 2;
   while (WallClockCentiseconds() <= past_its_limit) {
   }
-  block->node_countdown = 1;  // the short search's count ran low
+  // The short search's count ran low.
+  block->node_countdown = 1;
+  search.node_countdown = 0;
   return 0;
 }
 
@@ -275,7 +278,7 @@ TEST_F(SearchDriverTest, RootListBetweenSearchesIsScoredWhateverTheLastSearchLef
   search.search_begin_time = WallClockCentiseconds();
   search.absolute_time_limit = 360000;
   search.nodes_between_checks = 1000000;
-  RootBlock()->node_countdown = 1000000;
+  RestartNodeCountdown(RootBlock());
   BuildRootList(game.wtm);
   std::vector<PackedMove> fresh;
   for (int i = 0; i < search.root_candidate_count; i++) fresh.push_back(search.root_candidates[i].move);
@@ -285,6 +288,7 @@ TEST_F(SearchDriverTest, RootListBetweenSearchesIsScoredWhateverTheLastSearchLef
   search.search_begin_time = WallClockCentiseconds() - 1000;
   search.absolute_time_limit = 1;
   RootBlock()->node_countdown = 1;
+  search.node_countdown = 0;
   search.best_line = {};
   BuildRootListBetweenSearches(game.wtm);
   std::vector<PackedMove> between;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/driver.h"
@@ -17,11 +18,14 @@
 #include "engine/movegen.h"
 #include "engine/movetext.h"
 #include "engine/position.h"
+#include "engine/search.h"
 #include "engine/search_state.h"
 #include "engine/search_steps.h"
 #include "engine/settings.h"
 #include "engine/split.h"
 #include "engine/threads.h"
+#include "engine/timecontrol.h"
+#include "frontend/game_flow.h"
 #include "frontend/input.h"
 #include "frontend/interpreter.h"
 #include "test_support.h"
@@ -88,6 +92,50 @@ class SmpSearch : public ::testing::Test {
   }
 
   int SearchToDepth(int wtm, int depth) { return SearchRootToDepth(wtm, depth); }
+
+  // For the tests of the clock looks: nodes are counted on split blocks as
+  // helpers count them, one block after another from this thread, in a
+  // search whose time is over, so that the first look at the clock stops
+  // it.
+  static constexpr int kInterval = 20000;
+  void StartASearchPastItsTime() {
+    search.stop_search_now = 0;
+    search.time_abort = 0;
+    search.deepening_depth = 6;
+    search.search_begin_time = WallClockCentiseconds() - 1000;
+    search.absolute_time_limit = 100;
+    clocks.time_target = 100;
+    clocks.fixed_move_time = 0;
+    modes.pondering = 0;
+    modes.analyzing = 0;
+    search.nodes_between_checks = kInterval;
+    RestartNodeCountdown(RootBlock());
+  }
+  void EndTheSearch() {
+    search.stop_search_now = 0;
+    search.time_abort = 0;
+    thread_pool.split_rules.threads = 0;
+  }
+  // A split block of the root for helper thread t, as a split hands it out.
+  static SearchBlock* ShareFor(int t) {
+    EXPECT_TRUE(AllocateThreadBlocks(t));
+    SpinLockAcquire(thread_pool.thread_pool_lock);
+    SearchBlock* block = AllocateSplitBlock(RootBlock(), t);
+    SpinLockRelease(thread_pool.thread_pool_lock);
+    EXPECT_NE(block, nullptr);
+    block->thread_number = t;
+    block->parent_block = RootBlock();
+    return block;
+  }
+  // The share is done: what is left of the node count goes back, and so
+  // does the block.
+  static void GiveBack(SearchBlock* block) {
+    GiveBackUnusedShare(block);
+    SpinLockAcquire(thread_pool.thread_pool_lock);
+    block->in_use = 0;
+    thread_pool.blocks_in_use--;
+    SpinLockRelease(thread_pool.thread_pool_lock);
+  }
 };
 
 TEST_F(SmpSearch, OneAndEightThreadsFindTheSameShortMates) {
@@ -333,6 +381,121 @@ TEST_F(SmpSearch, HelpersPersistEndAndRestartExactly) {
   SearchToDepth(wtm, 3);
   EXPECT_EQ(thread_pool.running_helper_threads.load(), 0);
   EXPECT_EQ(thread_pool.idle_threads.load(), 0);
+}
+
+// Every thread counts down the one countdown, and a fresh split block goes
+// on with it: however the nodes fall on the threads and their shares, the
+// clock is looked at once the threads together have searched the interval
+// (less the shares still in the threads' hands), one thread exactly on its
+// node.
+TEST_F(SmpSearch, AllThreadsCountDownOneCountdown) {
+  StartASearchPastItsTime();
+  struct Case {
+    int threads;
+    int share_nodes;  // nodes a helper searches in one split block; 0: one block for all
+  } const cases[] = {{1, 0}, {8, 0}, {8, 600}, {3, 5000}, {2, 19999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("threads " + std::to_string(c.threads) + ", shares of " + std::to_string(c.share_nodes));
+    search.stop_search_now = 0;
+    search.time_abort = 0;
+    thread_pool.split_rules.threads = c.threads;
+    RestartNodeCountdown(RootBlock());
+    std::vector<SearchBlock*> blocks;
+    std::vector<int> counted(size_t(c.threads), 0);
+    for (int t = 1; t <= c.threads; t++) blocks.push_back(ShareFor(t));
+    int nodes = 0;
+    bool stopped = false;
+    while (!stopped && nodes < 20 * kInterval) {
+      const size_t t = size_t(nodes % c.threads);
+      if (c.share_nodes && counted[t] == c.share_nodes) {
+        GiveBack(blocks[t]);
+        blocks[t] = ShareFor(int(t) + 1);
+        counted[t] = 0;
+      }
+      counted[t]++;
+      nodes++;
+      stopped = NodeCountdownStops(blocks[t], 8);
+    }
+    for (SearchBlock* block : blocks) GiveBack(block);
+    EXPECT_TRUE(stopped) << "no thread looked at the clock in " << nodes << " nodes";
+    if (!stopped) continue;
+    EXPECT_EQ(search.time_abort.load(), 1);
+    if (c.threads == 1) {
+      EXPECT_EQ(nodes, kInterval);
+    } else {
+      EXPECT_LE(nodes, kInterval + 1);
+      EXPECT_GE(nodes, kInterval - 256 * c.threads);
+    }
+  }
+  EndTheSearch();
+}
+
+// The owner of a split waits for its helpers (here one that comes back
+// only when the search is stopped, or after a while): meanwhile it looks
+// at the clock, and the main thread answers the lines that end a search;
+// any other line waits for the search.
+TEST_F(SmpSearch, AnOwnerWaitingForItsHelpersStopsOnTimeAndOnEndingLines) {
+  StartASearchPastItsTime();
+  struct Case {
+    const char* what;
+    bool time_over;
+    const char* pending;  // input lines already read
+    bool stops;
+    bool time_abort;
+    bool quits;
+  } const cases[] = {
+      {"time over", true, "", true, true, false},
+      {"move now", false, "?\n", true, true, false},
+      {"quit", false, "quit\n", true, false, true},
+      {"force", false, "force\n", true, false, false},
+      {"result", false, "result 1-0 {White mates}\n", true, false, false},
+      {"status", false, "post\n", false, false, false},
+  };
+  settings.xboard_mode = 1;
+  modes.own_search_active = 1;
+  search.own_moves_since_book = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    search.stop_search_now = 0;
+    search.time_abort = 0;
+    game.quit_requested = 0;
+    game_flow.search_interrupt = 0;
+    search.search_begin_time = WallClockCentiseconds() - (c.time_over ? 1000 : 0);
+    ClearInputBuffer();
+    snprintf(input.pending_input, sizeof input.pending_input, "%s", c.pending);
+    input.pending_length = int(strlen(c.pending));
+    memset(input.pending_from_stdin, 1, size_t(input.pending_length));
+    thread_pool.split_rules.threads = 2;
+    SearchBlock* split = ShareFor(0);
+    split->thread_number = 0;
+    split->helper_count = 1;
+    ThreadWord(0).store(kThreadIdle);
+    const int wait_limit = c.stops ? 300 : 30;  // centiseconds
+    std::atomic<int> waited{-1};
+    std::thread helper([&] {
+      const int begin = WallClockCentiseconds();
+      while (!search.stop_search_now.load() && WallClockCentiseconds() - begin < wait_limit) NapBriefly();
+      waited = WallClockCentiseconds() - begin;
+      split->helper_count.store(0, std::memory_order_release);
+    });
+    HelperThreadLoop(0, split);
+    helper.join();
+    GiveBack(split);
+    EXPECT_EQ(search.stop_search_now.load(), c.stops ? 1 : 0) << "waited " << waited.load() << " cs";
+    if (c.stops) {
+      EXPECT_LT(waited.load(), wait_limit);
+    }
+    EXPECT_EQ(search.time_abort.load(), c.time_abort ? 1 : 0);
+    EXPECT_EQ(game.quit_requested.load(), c.quits ? 1 : 0);
+    // A line that ends the search is taken; any other stays for the search.
+    EXPECT_EQ(std::string(input.pending_input), c.stops ? "" : c.pending);
+  }
+  ClearInputBuffer();
+  game.quit_requested = 0;
+  game_flow.search_interrupt = 0;
+  modes.own_search_active = 0;
+  settings.xboard_mode = 0;
+  EndTheSearch();
 }
 
 }  // namespace
