@@ -177,8 +177,7 @@ int SetSideToMove(const SearchBlock* block, int side) {
 
 // Replays the game file up to the side to move of move `number`.
 void ReplayGameFile(SearchBlock* block, int number) {
-  game.ponder_move = 0;
-  ForgetKeptLine();
+  ForgetPrediction();
   game.game_over = 0;
   ClearGameResult();
   // The records count from the game's start, whatever number "mn" shows.

@@ -185,17 +185,17 @@ void ClearInputBuffer() {
   input.dropping_long_line = false;
 }
 
-// Tokens longer than 127 characters are cut; a line of more than 512
-// tokens keeps the first 512. A split into the command tokens records the
+// Tokens longer than 127 characters are cut; a line of more tokens than
+// slots keeps the first ones. A split into the command tokens records the
 // uncut lengths, so that a cut file name is refused, never used.
-int SplitIntoTokens(const char* text, char** slots, const char* delimiters) {
+int SplitIntoTokens(const char* text, char** slots, const char* delimiters, int slot_count) {
   int* lengths = slots == input.tokens ? input.token_lengths : nullptr;
   char copy[kInputBufferSize];
   snprintf(copy, sizeof copy, "%s", text);
-  for (int i = 0; i < kTokenSlots; i++) slots[i][0] = 0;
+  for (int i = 0; i < slot_count; i++) slots[i][0] = 0;
   int count = 0;
   const char* p = copy;
-  while (*p && count < kTokenSlots) {
+  while (*p && count < slot_count) {
     while (*p && strchr(delimiters, *p)) p++;
     if (!*p) break;
     const char* start = p;
@@ -208,6 +208,10 @@ int SplitIntoTokens(const char* text, char** slots, const char* delimiters) {
     count++;
   }
   return count;
+}
+
+const char* CommandLineDelimiters(const char* line) {
+  return CountChar(line, '/') >= 7 ? kFenDelimiters : kCommandDelimiters;
 }
 
 int SplitCommandBuffer(const char* delimiters) {

@@ -66,7 +66,11 @@ int FillInputBuffer();
 // line yet (only without waiting), -1 end of input.
 int TakeInputLine(int wait, char* buffer);
 void ClearInputBuffer();
-int SplitIntoTokens(const char* text, char** slots, const char* delimiters);
+// Splits `text` into at most `slot_count` slots of kTokenSize bytes each.
+int SplitIntoTokens(const char* text, char** slots, const char* delimiters, int slot_count = kTokenSlots);
+// The delimiters of a command line: a line with seven or more '/' is FEN
+// text and keeps its slashes.
+const char* CommandLineDelimiters(const char* line);
 // Splits the command buffer into the token slots and stores the count.
 int SplitCommandBuffer(const char* delimiters);
 // True when token `token` of the last split, a file name, was longer than

@@ -3,11 +3,6 @@
 // the earliest word of the chain that it begins.
 #include "frontend/interpreter.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +10,7 @@
 #include "engine/print.h"
 #include "engine/settings.h"
 #include "epd/epd.h"
+#include "frontend/child_process.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/startup.h"
@@ -258,25 +254,6 @@ void CutLineEnd(char* line) {
   while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = 0;
 }
 
-// Runs one line through /bin/sh and waits for it. The shell starts with the
-// signals the program ignores for itself (the file-size limit's) back at
-// their defaults, as any program started from a terminal would.
-void RunShellLine(const char* line) {
-  pid_t child = fork();
-  if (child < 0) {
-    printf("ERROR  unable to run the shell\n");
-    return;
-  }
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_DFL);
-    execl("/bin/sh", "sh", "-c", line, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
 // "!": the rest of the line runs as a shell command, but only when the
 // line was typed at standard input; lines from files, arguments and
 // built lines never reach the shell.
@@ -286,8 +263,8 @@ int ShellEscape(bool typed_at_stdin) {
     printf("shell escape refused: only lines typed at the console may run \"!\"\n");
     return kCommandDone;
   }
-  fflush(stdout);
-  RunShellLine(input.command_buffer + 1);
+  const char* const arguments[] = {"sh", "-c", input.command_buffer + 1, nullptr};
+  if (!RunAndWait("/bin/sh", arguments)) printf("ERROR  unable to run the shell\n");
   return kCommandDone;
 }
 
@@ -296,8 +273,9 @@ int nesting_depth = 0;
 int Interpret(SearchBlock* block, bool typed_at_stdin) {
   CutLineEnd(input.command_buffer);
   // Step 1: a line with seven or more '/' is FEN text and keeps its slashes.
-  bool fen_text = CountChar(input.command_buffer, '/') >= 7;
-  SplitCommandBuffer(fen_text ? kFenDelimiters : kCommandDelimiters);
+  const char* delimiters = CommandLineDelimiters(input.command_buffer);
+  const bool fen_text = delimiters == kFenDelimiters;
+  SplitCommandBuffer(delimiters);
   // Step 2: an empty line or a comment.
   if (input.token_count == 0 || input.tokens[0][0] == '#') return kCommandDone;
   // Step 3: the EPD command layer, once start-up has finished.

@@ -258,9 +258,7 @@ void PlayOwnMove(SearchBlock* root, int value) {
     ClaimAfterOwnMove(root);
     if (clocks.time_target > 300 && log_files.log_stream) PrintBoard(log_files.log_stream, &root->position);
     KeepPonderMove(root);
-    if (MateOrStalemateTest(game.wtm) == 1) {
-      AnnounceResult("1/2-1/2 {stalemate}\n");
-    }
+    if (MateOrStalemateTest(game.wtm) == 1) AnnounceResult("1/2-1/2 {stalemate}\n");
   }
   if (search.move_from_book) {
     search.own_moves_since_book = 0;

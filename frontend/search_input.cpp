@@ -4,7 +4,6 @@
 #include <sys/select.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "engine/driver.h"
@@ -171,24 +170,6 @@ bool HandleLine(int ply) {
 // and the interface's new game, force mode and game result.
 constexpr const char* kEndingWords[] = {"end", "quit", "exit", "new", "force", "result"};
 
-// The first two words of `line`, split as the interpreter splits it.
-int FirstWords(const char* line, char words[2][kTokenSize]) {
-  const char* delimiters = CountChar(line, '/') >= 7 ? kFenDelimiters : kCommandDelimiters;
-  int count = 0;
-  const char* p = line;
-  while (*p && count < 2) {
-    while (*p && strchr(delimiters, *p)) p++;
-    if (!*p) break;
-    const char* start = p;
-    while (*p && !strchr(delimiters, *p)) p++;
-    const size_t length = std::min(size_t(p - start), size_t(kTokenSize - 1));
-    memcpy(words[count], start, length);
-    words[count][length] = 0;
-    count++;
-  }
-  return count;
-}
-
 // Whether the command test that `words` select is that of `word`.
 bool SelectsCommand(int count, char** words, const char* word) {
   char own[kTokenSize];
@@ -211,13 +192,14 @@ bool NextLineCanEndSearch() {
   memcpy(line, input.pending_input, length);
   line[length] = 0;
   if (char* cr = strchr(line, '\r')) *cr = ' ';
-  char words[2][kTokenSize];
-  const int count = FirstWords(line, words);
+  // The first two words, split as the interpreter splits the line.
+  char first[kTokenSize], second[kTokenSize];
+  char* words[2] = {first, second};
+  const int count = SplitIntoTokens(line, words, CommandLineDelimiters(line), 2);
   if (count == 0) return false;
-  if (!strcmp(words[0], "?")) return true;
-  char* word_slots[2] = {words[0], words[1]};
+  if (!strcmp(first, "?")) return true;
   for (const char* word : kEndingWords)
-    if (SelectsCommand(count, word_slots, word)) return true;
+    if (SelectsCommand(count, words, word)) return true;
   return false;
 }
 

@@ -14,8 +14,7 @@ namespace {
 
 int ChainNumberOf(const char* line) {
   AllocateTokens();
-  int count =
-      SplitIntoTokens(line, input.tokens, CountChar(line, '/') >= 7 ? kFenDelimiters : kCommandDelimiters);
+  int count = SplitIntoTokens(line, input.tokens, CommandLineDelimiters(line));
   return CommandChainNumber(count, input.tokens);
 }
 
